@@ -1,0 +1,10 @@
+#pragma once
+// Names of the kernel objects the device opens; fixed by the device interface.
+
+namespace camfeed {
+
+inline constexpr wchar_t kRegionName[] = L"Local\\KVVirtualCamera";
+inline constexpr wchar_t kMutexName[] = L"Local\\KVVirtualCamera.mutex";
+inline constexpr wchar_t kEventName[] = L"Local\\KVVirtualCamera.mutex.wait";
+
+}  // namespace camfeed

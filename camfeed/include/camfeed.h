@@ -1,0 +1,55 @@
+/*
+ * camfeed.dll - feeds uncompressed RGB24 frames to the virtual camera device through
+ * the shared region "Local\KVVirtualCamera" (12-byte header, pixels at offset 12),
+ * its mutex "Local\KVVirtualCamera.mutex" and its manual-reset event
+ * "Local\KVVirtualCamera.mutex.wait".
+ *
+ * All functions use the C calling convention. State is per process. The client calls
+ * IpcOpen and IpcClose from one thread at a time, never while another of its threads is
+ * inside IpcWrite; SetWritable and GetWritable may be called from any thread.
+ */
+#ifndef TORVIA_CAMFEED_H
+#define TORVIA_CAMFEED_H
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#if defined(CAMFEED_BUILDING)
+#define CAMFEED_API
+#else
+#define CAMFEED_API __declspec(dllimport)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Opens (or creates, zero-filled) the 8294416-byte frame region and maps it, then
+ * creates or opens the mutex and the event. Returns 1 when the region is mapped, 0
+ * otherwise (a missing mutex or event is not reported; writing then goes on without). */
+CAMFEED_API int32_t __cdecl IpcOpen(void);
+
+/* Writes one frame of width x height RGB24 pixels, (24 * width * height) / 8 bytes
+ * computed in unsigned 32-bit arithmetic, under the mutex (waiting without limit), then
+ * sets the event. Writes nothing when writing is off, no region is mapped, the frame size
+ * is 0 or larger than 8294404 bytes, or pixels is null. Always returns 0. */
+CAMFEED_API int32_t __cdecl IpcWrite(uint32_t width, uint32_t height, const uint8_t* pixels);
+
+/* Unmaps and closes the region. The mutex and the event stay open until the library
+ * unloads or the next IpcOpen. */
+CAMFEED_API void __cdecl IpcClose(void);
+
+/* The low byte of value becomes the writable flag (non-zero: frames are written).
+ * Returns value unchanged. */
+CAMFEED_API int32_t __cdecl SetWritable(int32_t value);
+
+/* The writable flag. */
+CAMFEED_API bool __cdecl GetWritable(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TORVIA_CAMFEED_H */

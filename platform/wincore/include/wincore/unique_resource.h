@@ -1,0 +1,142 @@
+#pragma once
+// One owning wrapper for every kind of Win32 resource. A resource kind is a small
+// traits struct (its pointer type, its "no resource" value, how to close it); each
+// handle type is a one-line alias. Ownership moves and never copies, so "released on
+// every path" holds by construction.
+
+#include <utility>
+
+#include <windows.h>
+
+namespace wincore {
+
+template <typename Traits>
+class UniqueResource {
+public:
+    using pointer = typename Traits::pointer;
+
+    UniqueResource() noexcept = default;
+    explicit UniqueResource(pointer p) noexcept : m_p(p) {}
+    ~UniqueResource() { reset(); }
+
+    UniqueResource(UniqueResource&& other) noexcept : m_p(other.release()) {}
+    UniqueResource& operator=(UniqueResource&& other) noexcept {
+        if (this != &other) reset(other.release());
+        return *this;
+    }
+    UniqueResource(const UniqueResource&) = delete;
+    UniqueResource& operator=(const UniqueResource&) = delete;
+
+    [[nodiscard]] pointer get() const noexcept { return m_p; }
+    [[nodiscard]] bool valid() const noexcept { return Traits::is_valid(m_p); }
+    explicit operator bool() const noexcept { return valid(); }
+
+    [[nodiscard]] pointer release() noexcept { return std::exchange(m_p, Traits::invalid()); }
+
+    // Closing keeps the thread's last error, so a failing call's GetLastError survives
+    // the clean-up that follows it.
+    void reset(pointer p = Traits::invalid()) noexcept {
+        pointer old = std::exchange(m_p, p);
+        if (Traits::is_valid(old)) {
+            const DWORD error = ::GetLastError();
+            Traits::close(old);
+            ::SetLastError(error);
+        }
+    }
+
+    // For out-parameters: releases what is held first.
+    [[nodiscard]] pointer* put() noexcept {
+        reset();
+        return &m_p;
+    }
+
+private:
+    pointer m_p = Traits::invalid();
+};
+
+// Traits for resources whose only invalid value is null.
+template <typename T, auto Close>
+struct NullTraits {
+    using pointer = T;
+    static constexpr pointer invalid() noexcept { return nullptr; }
+    static bool is_valid(pointer p) noexcept { return p != nullptr; }
+    static void close(pointer p) noexcept { Close(p); }
+};
+
+// Kernel handles: both null and INVALID_HANDLE_VALUE mean "no handle".
+struct KernelHandleTraits {
+    using pointer = HANDLE;
+    static pointer invalid() noexcept { return nullptr; }
+    static bool is_valid(pointer p) noexcept { return p != nullptr && p != INVALID_HANDLE_VALUE; }
+    static void close(pointer p) noexcept { ::CloseHandle(p); }
+};
+
+struct FindHandleTraits : KernelHandleTraits {
+    static void close(pointer p) noexcept { ::FindClose(p); }
+};
+
+struct ViewTraits {
+    using pointer = void*;
+    static constexpr pointer invalid() noexcept { return nullptr; }
+    static bool is_valid(pointer p) noexcept { return p != nullptr; }
+    static void close(pointer p) noexcept { ::UnmapViewOfFile(p); }
+};
+
+inline void CloseRegKey(HKEY k) noexcept { ::RegCloseKey(k); }
+inline void CloseModuleHandle(HMODULE m) noexcept { ::FreeLibrary(m); }
+inline void DestroyIconHandle(HICON i) noexcept { ::DestroyIcon(i); }
+inline void DeleteMemoryDc(HDC dc) noexcept { ::DeleteDC(dc); }
+inline void DestroyWindowHandle(HWND w) noexcept { ::DestroyWindow(w); }
+inline void DeleteGdiRegion(HRGN r) noexcept { ::DeleteObject(r); }
+inline void DeleteGdiBitmap(HBITMAP b) noexcept { ::DeleteObject(b); }
+inline void DeleteGdiFont(HFONT f) noexcept { ::DeleteObject(f); }
+inline void DeleteGdiBrush(HBRUSH b) noexcept { ::DeleteObject(b); }
+inline void FreeGlobal(HGLOBAL g) noexcept { ::GlobalFree(g); }
+
+using UniqueHandle = UniqueResource<KernelHandleTraits>;
+using UniqueFindHandle = UniqueResource<FindHandleTraits>;
+using UniqueView = UniqueResource<ViewTraits>;
+using UniqueHKey = UniqueResource<NullTraits<HKEY, CloseRegKey>>;
+using UniqueHModule = UniqueResource<NullTraits<HMODULE, CloseModuleHandle>>;
+using UniqueHIcon = UniqueResource<NullTraits<HICON, DestroyIconHandle>>;
+using UniqueMemoryDc = UniqueResource<NullTraits<HDC, DeleteMemoryDc>>;
+using UniqueHwnd = UniqueResource<NullTraits<HWND, DestroyWindowHandle>>;
+using UniqueHRgn = UniqueResource<NullTraits<HRGN, DeleteGdiRegion>>;
+using UniqueHBitmap = UniqueResource<NullTraits<HBITMAP, DeleteGdiBitmap>>;
+using UniqueHFont = UniqueResource<NullTraits<HFONT, DeleteGdiFont>>;
+using UniqueHBrush = UniqueResource<NullTraits<HBRUSH, DeleteGdiBrush>>;
+using UniqueHGlobal = UniqueResource<NullTraits<HGLOBAL, FreeGlobal>>;
+
+// A window's device context from GetDC, released to its window.
+class WindowDc {
+public:
+    explicit WindowDc(HWND hwnd) noexcept : m_hwnd(hwnd), m_dc(::GetDC(hwnd)) {}
+    ~WindowDc() {
+        if (m_dc) ::ReleaseDC(m_hwnd, m_dc);
+    }
+    WindowDc(const WindowDc&) = delete;
+    WindowDc& operator=(const WindowDc&) = delete;
+    [[nodiscard]] HDC get() const noexcept { return m_dc; }
+    explicit operator bool() const noexcept { return m_dc != nullptr; }
+
+private:
+    HWND m_hwnd;
+    HDC m_dc;
+};
+
+// Selects a GDI object into a DC for one scope and puts the previous one back.
+class SelectObjectScope {
+public:
+    SelectObjectScope(HDC dc, HGDIOBJ obj) noexcept : m_dc(dc), m_old(::SelectObject(dc, obj)) {}
+    ~SelectObjectScope() {
+        if (m_old && m_old != HGDI_ERROR) ::SelectObject(m_dc, m_old);
+    }
+    SelectObjectScope(const SelectObjectScope&) = delete;
+    SelectObjectScope& operator=(const SelectObjectScope&) = delete;
+
+private:
+    HDC m_dc;
+    HGDIOBJ m_old;
+};
+
+}  // namespace wincore

@@ -1,0 +1,30 @@
+#pragma once
+// Pixels of a window as a person would see them, read from the window's own device
+// context (exact under Wine even when covered), and saved as PNG screenshots.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+
+namespace testsupport {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // 0x00RRGGBB, top-down
+
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// The whole window (client area included, from GetWindowDC) or only its client area.
+Image CaptureWindow(HWND hwnd, bool client_only = false);
+// Saves the image under ArtifactDir() as <name>.png; returns the full path.
+std::wstring SaveScreenshot(const Image& image, const std::wstring& name);
+
+inline std::uint8_t Red(std::uint32_t c) { return static_cast<std::uint8_t>(c >> 16); }
+inline std::uint8_t Green(std::uint32_t c) { return static_cast<std::uint8_t>(c >> 8); }
+inline std::uint8_t Blue(std::uint32_t c) { return static_cast<std::uint8_t>(c); }
+
+}  // namespace testsupport

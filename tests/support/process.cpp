@@ -1,0 +1,94 @@
+#include "testsupport/process.h"
+
+#include <stdexcept>
+
+#include "testsupport/paths.h"
+
+namespace testsupport {
+
+ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& args, bool capture_stdout) {
+    ::InitializeCriticalSection(&m_lock);
+    const std::wstring path = program.find_first_of(L"\\/:") == std::wstring::npos ? BinPath(program) : program;
+    std::wstring cmd = L"\"" + path + L"\" " + args;
+
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    wincore::UniqueHandle write_end;
+    if (capture_stdout) {
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        HANDLE r = nullptr, w = nullptr;
+        if (!::CreatePipe(&r, &w, &sa, 0)) throw std::runtime_error("CreatePipe failed");
+        m_read.reset(r);
+        write_end.reset(w);
+        ::SetHandleInformation(r, HANDLE_FLAG_INHERIT, 0);
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdOutput = w;
+        si.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+        si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    }
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, capture_stdout, 0, nullptr, nullptr, &si,
+                          &pi)) {
+        ::DeleteCriticalSection(&m_lock);
+        throw std::runtime_error("CreateProcess failed: error " + std::to_string(::GetLastError()));
+    }
+    ::CloseHandle(pi.hThread);
+    m_process.reset(pi.hProcess);
+    m_pid = pi.dwProcessId;
+    write_end.reset();  // only the child holds the write end now: EOF when it ends
+    if (m_read) {
+        m_reader = std::thread([this] {
+            char buf[4096];
+            DWORD n = 0;
+            while (::ReadFile(m_read.get(), buf, sizeof buf, &n, nullptr) && n > 0) {
+                ::EnterCriticalSection(&m_lock);
+                for (DWORD i = 0; i < n; ++i)
+                    if (buf[i] != '\r') m_output.push_back(buf[i]);
+                ::LeaveCriticalSection(&m_lock);
+            }
+        });
+    }
+}
+
+ChildProcess::~ChildProcess() {
+    Kill();
+    if (m_reader.joinable()) m_reader.join();
+    ::DeleteCriticalSection(&m_lock);
+}
+
+long ChildProcess::Wait(DWORD timeout_ms) {
+    if (::WaitForSingleObject(m_process.get(), timeout_ms) != WAIT_OBJECT_0) return -1;
+    if (m_reader.joinable()) m_reader.join();
+    DWORD code = 0;
+    ::GetExitCodeProcess(m_process.get(), &code);
+    return static_cast<long>(code);
+}
+
+std::string ChildProcess::Output() {
+    ::EnterCriticalSection(&m_lock);
+    std::string copy = m_output;
+    ::LeaveCriticalSection(&m_lock);
+    return copy;
+}
+
+bool ChildProcess::WaitForOutput(const std::string& text, DWORD timeout_ms) {
+    const DWORD start = ::GetTickCount();
+    for (;;) {
+        if (Output().find(text) != std::string::npos) return true;
+        if (::WaitForSingleObject(m_process.get(), 0) == WAIT_OBJECT_0) {
+            if (m_reader.joinable()) m_reader.join();
+            return Output().find(text) != std::string::npos;
+        }
+        if (::GetTickCount() - start > timeout_ms) return false;
+        ::Sleep(5);
+    }
+}
+
+void ChildProcess::Kill() noexcept {
+    if (m_process && ::WaitForSingleObject(m_process.get(), 0) == WAIT_TIMEOUT) {
+        ::TerminateProcess(m_process.get(), 1);
+        ::WaitForSingleObject(m_process.get(), 5000);
+    }
+}
+
+}  // namespace testsupport

@@ -1,0 +1,56 @@
+#include "testsupport/window_capture.h"
+
+#include "pngwrite/png_writer.h"
+#include "testsupport/paths.h"
+#include "wincore/text.h"
+#include "wincore/unique_resource.h"
+
+namespace testsupport {
+
+Image CaptureWindow(HWND hwnd, bool client_only) {
+    RECT r{};
+    if (client_only) {
+        ::GetClientRect(hwnd, &r);
+    } else {
+        ::GetWindowRect(hwnd, &r);
+        ::OffsetRect(&r, -r.left, -r.top);
+    }
+    Image img;
+    img.width = r.right - r.left;
+    img.height = r.bottom - r.top;
+    if (img.width <= 0 || img.height <= 0) return img;
+
+    HDC src = client_only ? ::GetDC(hwnd) : ::GetWindowDC(hwnd);
+    if (!src) return {};
+    wincore::UniqueMemoryDc mem(::CreateCompatibleDC(src));
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = img.width;
+    bi.bmiHeader.biHeight = -img.height;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    wincore::UniqueHBitmap dib(::CreateDIBSection(src, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (mem && dib) {
+        wincore::SelectObjectScope select(mem.get(), dib.get());
+        ::BitBlt(mem.get(), 0, 0, img.width, img.height, src, 0, 0, SRCCOPY);
+        ::GdiFlush();
+        const auto* p = static_cast<const std::uint32_t*>(bits);
+        img.pixels.assign(p, p + static_cast<size_t>(img.width) * img.height);
+        for (auto& px : img.pixels) px &= 0x00FFFFFFu;
+    }
+    ::ReleaseDC(hwnd, src);
+    return img;
+}
+
+std::wstring SaveScreenshot(const Image& image, const std::wstring& name) {
+    const std::wstring path = ArtifactDir() + L"\\" + name + L".png";
+    pngwrite::WritePngFile(wincore::WideToUtf8(path), static_cast<std::uint32_t>(image.width),
+                           static_cast<std::uint32_t>(image.height),
+                           reinterpret_cast<const std::uint8_t*>(image.pixels.data()),
+                           static_cast<size_t>(image.width) * 4, pngwrite::PixelOrder::Bgrx);
+    return path;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# All set-up, the builds, then the demonstration client under Wine. Screenshots and
+# captured frames land in out/demo/.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+bash tools/setup.sh
+bash tools/build.sh win32 win64
+mkdir -p out/demo
+source tools/wine-env.sh
+out_win=$("$WINELOADER" winepath -w "$root/out/demo" 2>/dev/null </dev/null | tr -d '\r')
+cd build/win64/bin
+status=0
+"$root/tools/wine-run" torvia_demo.exe --out "$out_win" "$@" 2>&1 | tr -d '\r' || status=$?
+echo "artifacts: $root/out/demo"
+exit $status

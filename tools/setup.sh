@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# All set-up for this checkout, idempotent: machine packages, jsoncpp's Debian source
+# package, and the warm Wine prefix with its X display.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$root/tools/setup-machine.sh"
+
+deps=$root/.deps
+mkdir -p "$deps"
+if [ ! -f "$deps/jsoncpp/include/json/json.h" ]; then
+  rm -rf "$deps/jsoncpp-src" && mkdir -p "$deps/jsoncpp-src"
+  (cd "$deps/jsoncpp-src" && apt-get source -qq --download-only libjsoncpp >/dev/null 2>&1)
+  tarball=$(ls "$deps"/jsoncpp-src/libjsoncpp_*.orig.tar.gz)
+  rm -rf "$deps/jsoncpp" && mkdir -p "$deps/jsoncpp"
+  tar -xzf "$tarball" -C "$deps/jsoncpp" --strip-components=1
+  rm -rf "$deps/jsoncpp-src"
+fi
+
+bash "$root/tools/wine-prefix.sh"
+bash "$root/tools/services.sh" start
+echo "setup: checkout ready"
