@@ -10,6 +10,7 @@
 #include "wincore/text.h"
 
 namespace demo {
+namespace {
 
 void RunCamfeed(Context& ctx) {
     testsupport::Library lib(L"camfeed.dll");
@@ -43,4 +44,7 @@ void RunCamfeed(Context& ctx) {
     std::printf("  IpcClose()\n");
 }
 
+const Registration kRegistration{"camfeed", 50, RunCamfeed};
+
+}  // namespace
 }  // namespace demo

@@ -12,14 +12,6 @@
 #include "testsupport/paths.h"
 #include "wincore/text.h"
 
-namespace {
-
-const demo::Section kSections[] = {
-    {"camfeed", demo::RunCamfeed},
-};
-
-}  // namespace
-
 int wmain(int argc, wchar_t** argv) {
     demo::Context ctx;
     ctx.out_dir = testsupport::ArtifactDir();
@@ -32,7 +24,9 @@ int wmain(int argc, wchar_t** argv) {
             wanted.push_back(wincore::WideToUtf8(argv[i]));
         }
     }
-    for (const auto& s : kSections) {
+    auto sections = demo::Sections();
+    std::sort(sections.begin(), sections.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+    for (const auto& s : sections) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), s.name) == wanted.end()) continue;
         std::printf("== %s\n", s.name);
         std::fflush(stdout);

@@ -7,7 +7,10 @@ cd "$root"
 bash tools/setup.sh >/dev/null
 bash tools/build.sh win64 >/dev/null
 cd build/win64/bin
-for b in camfeed_bench.exe; do
+# Every benchmark program of the test build, or those named.
+benches=("$@")
+[ ${#benches[@]} -gt 0 ] || benches=(*_bench.exe)
+for b in "${benches[@]}"; do
   echo "== $b"
   "$root/tools/wine-run" "$b" 2>&1 | tr -d '\r'
 done
