@@ -30,6 +30,29 @@ function(torvia_add_dll name)
   target_link_libraries(${name} PRIVATE torvia_warnings ${ARG_LIBS})
   # The .def file is the export table; keep the linker from adding anything else.
   target_link_options(${name} PRIVATE -Wl,--kill-at)
+  torvia_install_dll_kit(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DEF})
+endfunction()
+
+# The client team's kit for one DLL: the DLL, its public header include/<name>.h, the
+# MinGW import library (.dll.a) and an MSVC import library (.lib) made from the .def.
+function(torvia_install_dll_kit name def)
+  install(TARGETS ${name} RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include/${name}.h)
+    install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/include/${name}.h DESTINATION include)
+  endif()
+  if(CMAKE_DLLTOOL)
+    if(TORVIA_32BIT)
+      set(machine i386)
+    else()
+      set(machine i386:x86-64)
+    endif()
+    set(lib ${CMAKE_BINARY_DIR}/lib/${name}.lib)
+    add_custom_command(OUTPUT ${lib}
+      COMMAND ${CMAKE_DLLTOOL} -m ${machine} -d ${def} -D ${name}.dll -l ${lib}
+      DEPENDS ${def} VERBATIM)
+    add_custom_target(${name}_msvc_importlib ALL DEPENDS ${lib})
+    install(FILES ${lib} DESTINATION lib)
+  endif()
 endfunction()
 
 if(TORVIA_FUZZ AND NOT WIN32)

@@ -17,10 +17,16 @@ endif()
 
 # nlohmann-json: header only. Point at the headers alone; Debian's package config adds
 # /usr/include, whose glibc headers break a MinGW build.
+# On a Windows host (MSYS2) set TORVIA_NLOHMANN_INCLUDE_DIR to its include folder instead.
+set(TORVIA_NLOHMANN_INCLUDE_DIR "" CACHE PATH "folder holding nlohmann/json.hpp (default: Debian's, linked alone)")
 add_library(nlohmann_json_headers INTERFACE)
-file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/deps-include)
-if(NOT EXISTS ${CMAKE_BINARY_DIR}/deps-include/nlohmann)
-  file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/deps-include/nlohmann SYMBOLIC)
+if(TORVIA_NLOHMANN_INCLUDE_DIR)
+  target_include_directories(nlohmann_json_headers SYSTEM INTERFACE ${TORVIA_NLOHMANN_INCLUDE_DIR})
+else()
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/deps-include)
+  if(NOT EXISTS ${CMAKE_BINARY_DIR}/deps-include/nlohmann)
+    file(CREATE_LINK /usr/include/nlohmann ${CMAKE_BINARY_DIR}/deps-include/nlohmann SYMBOLIC)
+  endif()
+  target_include_directories(nlohmann_json_headers SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/deps-include)
 endif()
-target_include_directories(nlohmann_json_headers SYSTEM INTERFACE ${CMAKE_BINARY_DIR}/deps-include)
 add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json_headers)

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Makes the client team's release folder and zip:
+#   out/release/torvia-native-<version>/{win32,win64}/{bin,include,lib}, docs/, SHA256SUMS
+#   out/release/torvia-native-<version>.zip
+# win32 holds the deliverables the client loads today; win64 the same sources, 64-bit.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$root"
+bash tools/setup.sh >/dev/null
+bash tools/build.sh win32 win64 >/dev/null
+
+version=$(sed -n 's/^project([a-z_]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+name=torvia-native-$version
+dest=out/release/$name
+rm -rf "$dest" "out/release/$name.zip"
+for width in win32 win64; do
+  cmake --install "build/$width" --prefix "$dest/$width" >/dev/null
+done
+mkdir -p "$dest/docs"
+cp README.md "$dest/"
+cp -r docs/. "$dest/docs/"
+(cd "$dest" && find . -type f ! -name SHA256SUMS -print0 | sort -z | xargs -0 sha256sum > SHA256SUMS)
+(cd out/release && zip -qr "$name.zip" "$name")
+echo "release: $root/$dest"
+echo "zip:     $root/out/release/$name.zip"
