@@ -44,8 +44,22 @@ Image CaptureWindow(HWND hwnd, bool client_only) {
     return img;
 }
 
-std::wstring SaveScreenshot(const Image& image, const std::wstring& name) {
-    const std::wstring path = ArtifactDir() + L"\\" + name + L".png";
+namespace {
+BOOL CALLBACK TakeFirstVisible(HWND hwnd, LPARAM out) {
+    if (!::IsWindowVisible(hwnd)) return TRUE;
+    *reinterpret_cast<HWND*>(out) = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindVisibleThreadWindow(DWORD thread_id) {
+    HWND found = nullptr;
+    ::EnumThreadWindows(thread_id, TakeFirstVisible, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring SaveScreenshot(const Image& image, const std::wstring& name, const std::wstring& dir) {
+    const std::wstring path = (dir.empty() ? ArtifactDir() : dir) + L"\\" + name + L".png";
     pngwrite::WritePngFile(wincore::WideToUtf8(path), static_cast<std::uint32_t>(image.width),
                            static_cast<std::uint32_t>(image.height),
                            reinterpret_cast<const std::uint8_t*>(image.pixels.data()),

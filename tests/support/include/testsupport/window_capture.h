@@ -20,8 +20,11 @@ struct Image {
 
 // The whole window (client area included, from GetWindowDC) or only its client area.
 Image CaptureWindow(HWND hwnd, bool client_only = false);
-// Saves the image under ArtifactDir() as <name>.png; returns the full path.
-std::wstring SaveScreenshot(const Image& image, const std::wstring& name);
+// The first visible top-level window of a thread, or null.
+HWND FindVisibleThreadWindow(DWORD thread_id);
+
+// Saves the image as <dir>\<name>.png (dir: ArtifactDir() when empty); returns the path.
+std::wstring SaveScreenshot(const Image& image, const std::wstring& name, const std::wstring& dir = {});
 
 inline std::uint8_t Red(std::uint32_t c) { return static_cast<std::uint8_t>(c >> 16); }
 inline std::uint8_t Green(std::uint32_t c) { return static_cast<std::uint8_t>(c >> 8); }

@@ -1,0 +1,112 @@
+#include "splash_dialog.h"
+
+#include "appframe/module.h"
+#include "png_resource.h"
+#include "resource.h"
+#include "splash_registry.h"
+
+namespace splashpage {
+namespace {
+constexpr UINT_PTR kAnimationTimer = 1;
+constexpr UINT kAnimationPeriodMs = 100;
+constexpr wchar_t kSlogan[] = L"语  音  开  黑  •  游  戏 大  神";
+}  // namespace
+
+APPFRAME_BEGIN_MESSAGE_MAP(CsplashpageDlg)
+    APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
+    APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
+    APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
+APPFRAME_END_MESSAGE_MAP(appframe::Dialog)
+
+CsplashpageDlg::CsplashpageDlg() noexcept
+    : Dialog(IDD_SPLASHPAGE_DIALOG),
+      m_hIcon(::LoadIconW(appframe::ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
+
+CsplashpageDlg::~CsplashpageDlg() {
+    // The statics' frames and the dialog's pictures go before GDI+ shuts down.
+    m_stcFrames.ReleasePictures();
+    m_stcStatus.ReleasePictures();
+    m_pBackground.reset();
+    m_pWordmark.reset();
+}
+
+void CsplashpageDlg::DoDataExchange(appframe::DataExchange& dx) {
+    dx.Control(IDC_FRAMES, m_stcFrames);
+    dx.Control(IDC_STATUS, m_stcStatus);
+}
+
+BOOL CsplashpageDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    SetTimer(kAnimationTimer, kAnimationPeriodMs);
+
+    // No caption, border or taskbar button: a plain tool window.
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, 0);
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, 0);
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE) | WS_EX_TOOLWINDOW);
+    ::SetMenu(m_hWnd, nullptr);
+
+    MoveWindow(0, 0, m_nWidth, m_nHeight);
+    ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
+
+    // The system owns the region once it is set.
+    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, 4, 4), TRUE);
+
+    const int x = (::GetSystemMetrics(SM_CXSCREEN) - m_nWidth) / 2;
+    const int y = (::GetSystemMetrics(SM_CYSCREEN) - m_nHeight) / 2;
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
+
+    if (!m_pBackground) m_pBackground = LoadPngResource(IDB_BACKGROUND);
+    if (!m_pWordmark) m_pWordmark = LoadPngResource(IDB_WORDMARK);
+
+    m_stcFrames.MoveWindow(220, 60, 140, 140);
+    m_stcFrames.SetBackdrop(m_pBackground.get());
+    m_stcFrames.SetTextMode(false);
+    m_stcStatus.MoveWindow(264, 309, 82, 17);
+    m_stcStatus.SetBackdrop(m_pBackground.get());
+    m_stcStatus.SetTextMode(true);
+
+    SplashRegistry::Instance().WindowReady(m_hWnd);
+    return TRUE;
+}
+
+void CsplashpageDlg::OnDestroy() {
+    KillTimer(kAnimationTimer);
+    SplashRegistry::Instance().WindowGone(m_hWnd);
+}
+
+LRESULT CsplashpageDlg::OnPaint(WPARAM, LPARAM) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    {
+        Gdiplus::Bitmap buffer(m_nWidth, m_nHeight, PixelFormat32bppARGB);
+        Gdiplus::Graphics g(&buffer);
+        g.Clear(Gdiplus::Color(0xFF0A8EFF));
+        g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+        if (m_pBackground) g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, 600, 400, Gdiplus::UnitPixel);
+        if (m_pWordmark) g.DrawImage(m_pWordmark.get(), 224, 201, 0, 0, 168, 57, Gdiplus::UnitPixel);
+
+        Gdiplus::FontFamily family(L"Microsoft YaHei");
+        Gdiplus::Font font(&family, 14, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+        Gdiplus::SolidBrush brush(Gdiplus::Color(0xFFF4F4F4));
+        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+        g.DrawString(kSlogan, -1, &font, Gdiplus::PointF(203, 259), &brush);
+
+        Gdiplus::Graphics screen(dc);
+        screen.DrawImage(&buffer, 0, 0);
+    }
+    ::EndPaint(m_hWnd, &ps);
+    return 0;
+}
+
+LRESULT CsplashpageDlg::OnTimer(WPARAM, LPARAM) {
+    m_stcFrames.Invalidate(TRUE);
+    m_stcStatus.Invalidate(TRUE);
+    return 0;
+}
+
+LRESULT CsplashpageDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
+
+}  // namespace splashpage

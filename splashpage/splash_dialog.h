@@ -1,0 +1,39 @@
+#pragma once
+// The splash window: a borderless, topmost 600 x 400 tool window, centred, with the
+// night background, the wordmark, the slogan, the animated logo and the status text.
+
+#include "appframe/dialog.h"
+#include "splash_static.h"
+#include "wincore/gdiplus.h"
+
+namespace splashpage {
+
+class CsplashpageDlg : public appframe::Dialog {
+public:
+    CsplashpageDlg() noexcept;
+    ~CsplashpageDlg() override;
+
+    APPFRAME_DECLARE_MESSAGE_MAP()
+
+protected:
+    void DoDataExchange(appframe::DataExchange& dx) override;
+    BOOL OnInitDialog() override;
+    void OnDestroy() override;
+
+private:
+    LRESULT OnPaint(WPARAM, LPARAM);
+    LRESULT OnTimer(WPARAM, LPARAM);
+    LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+
+    // Started first and shut down last: every picture below is released before it.
+    wincore::GdiplusSession m_gdiplusToken;
+    int m_nWidth = 600;
+    int m_nHeight = 400;
+    wincore::ImagePtr m_pBackground;
+    wincore::ImagePtr m_pWordmark;
+    HICON m_hIcon = nullptr;
+    CxStatic m_stcFrames;
+    CxStatic m_stcStatus;
+};
+
+}  // namespace splashpage

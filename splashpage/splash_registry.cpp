@@ -1,0 +1,74 @@
+#include "splash_registry.h"
+
+namespace splashpage {
+namespace {
+thread_local std::uint64_t t_splashId = 0;
+}
+
+SplashRegistry& SplashRegistry::Instance() {
+    static SplashRegistry registry;
+    return registry;
+}
+
+void SplashRegistry::SetThreadSplashId(std::uint64_t id) noexcept { t_splashId = id; }
+
+std::uint64_t SplashRegistry::BeginStart() {
+    std::lock_guard lock(m_lock);
+    if (m_state == State::Starting || m_state == State::Showing) return 0;
+    // A splash that is closing may still be tearing down; the new one replaces it.
+    m_state = State::Starting;
+    m_current = ++m_lastId;
+    m_hwnd = nullptr;
+    m_closeRequested = false;
+    return m_current;
+}
+
+void SplashRegistry::AbortStart(std::uint64_t id) { ThreadEnded(id); }
+
+void SplashRegistry::WindowReady(HWND hwnd) {
+    std::lock_guard lock(m_lock);
+    if (t_splashId != m_current || m_state != State::Starting) return;
+    m_hwnd = hwnd;
+    m_state = State::Showing;
+    if (m_closeRequested) {
+        // An early CloseDialog: close now that the window exists.
+        m_closeRequested = false;
+        m_state = State::Closing;
+        ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+    }
+}
+
+void SplashRegistry::WindowGone(HWND hwnd) {
+    std::lock_guard lock(m_lock);
+    if (t_splashId != m_current || m_hwnd != hwnd) return;
+    m_hwnd = nullptr;
+    m_state = State::Closing;
+}
+
+void SplashRegistry::ThreadEnded(std::uint64_t id) {
+    std::lock_guard lock(m_lock);
+    if (id != m_current) return;
+    m_state = State::None;
+    m_current = 0;
+    m_hwnd = nullptr;
+    m_closeRequested = false;
+}
+
+LRESULT SplashRegistry::Close() {
+    HWND target = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_state == State::Starting) {
+            m_closeRequested = true;
+            return 0;
+        }
+        if (m_state != State::Showing) return 0;
+        m_state = State::Closing;
+        target = m_hwnd;
+    }
+    // Blocks until the splash thread has handled it. Should the window be gone by now,
+    // the send fails harmlessly and gives 0.
+    return ::SendMessageW(target, WM_CLOSE, 0, 0);
+}
+
+}  // namespace splashpage

@@ -1,0 +1,52 @@
+#pragma once
+// Which splash CloseDialog acts on, shared between the client's threads and the splash
+// threads. Everything here happens under one lock; CloseDialog never holds it while it
+// waits for the splash window, and never touches a dialog object, only its window.
+//
+// A splash goes Starting (ShowDialog) -> Showing (its window exists) -> Closing (WM_CLOSE
+// sent, or the window went away) -> gone (its thread ended). Decisions:
+//  - a ShowDialog while a splash is starting or showing is refused (returns 0): the second
+//    splash could never be closed, since CloseDialog acts on the registered one only;
+//  - a CloseDialog while the splash is still starting is remembered, and the splash closes
+//    itself as soon as its window exists.
+
+#include <cstdint>
+#include <mutex>
+
+#include <windows.h>
+
+namespace splashpage {
+
+class SplashRegistry {
+public:
+    static SplashRegistry& Instance();
+
+    // ShowDialog: a new splash id, or 0 when one is starting or showing.
+    std::uint64_t BeginStart();
+    // The splash thread could not be created.
+    void AbortStart(std::uint64_t id);
+
+    // The splash thread's window exists (end of its initialisation) / is being destroyed.
+    void WindowReady(HWND hwnd);
+    void WindowGone(HWND hwnd);
+    // The splash thread ends.
+    void ThreadEnded(std::uint64_t id);
+
+    // CloseDialog: sends WM_CLOSE to the registered window and waits until it has been
+    // handled; returns the send's result, or 0 when there is nothing to close.
+    LRESULT Close();
+
+    // The id of the splash the calling splash thread runs (set by the thread at start).
+    static void SetThreadSplashId(std::uint64_t id) noexcept;
+
+private:
+    enum class State { None, Starting, Showing, Closing };
+    std::mutex m_lock;
+    State m_state = State::None;
+    std::uint64_t m_current = 0;
+    std::uint64_t m_lastId = 0;
+    HWND m_hwnd = nullptr;
+    bool m_closeRequested = false;
+};
+
+}  // namespace splashpage
