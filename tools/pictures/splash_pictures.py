@@ -288,7 +288,15 @@ def main():
 
     docs = os.path.join(ROOT, "docs", "images")
     entries = [("mock-up: splash", splash_mockup(bg, pictures[169][1], mark, "正在启动.."))]
-    entries += [("%d %s" % (pid, name), img) for pid, (name, img) in sorted(pictures.items())]
+    for pid, (name, img) in sorted(pictures.items()):
+        if pid <= 199 or pid == 201:
+            # Shown over their place in the background, as the splash draws them.
+            x, y = (220, 60) if pid <= 199 else (224, 201)
+            shown = bg.crop((x, y, x + img.width, y + img.height))
+            shown.alpha_composite(img)
+            entries.append(("%d %s (on 200)" % (pid, name), shown))
+        else:
+            entries.append(("%d %s" % (pid, name), img))
     contact_sheet(entries, os.path.join(docs, "splash-pictures.png"),
                   "splashpage: PNG resources (checkerboard = transparent)", columns=6, cell_w=200)
     # Logo frames over their place in the background, as the splash shows them.
