@@ -148,7 +148,40 @@ def background_141():
     img.alpha_composite(wave_layer(w, h, 206, 10, 0.9, 0.6, (255, 255, 255, 110)))
     img.alpha_composite(wave_layer(w, h, 218, 8, 1.1, 3.6, WHITE))
     draw_logo(img, 14, 10)
+    hero(img, 320, 112)
     return img
+
+
+def hero(img, cx, cy):
+    """The product's mark and name large in the free sky above the button, with the
+    product's slogan (the same words the start-up splash shows)."""
+    layer = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    mark = logo_mark(56)
+    name_font = font(LATIN_BOLD, 40)
+    left, top, right, bottom = name_font.getbbox(PRODUCT)
+    gap = 14
+    total = 56 + gap + (right - left)
+    x0 = cx - total // 2
+    layer.alpha_composite(mark, (x0, cy - 28 - 14))
+    d = ImageDraw.Draw(layer)
+    d.text((x0 + 56 + gap - left, cy - 14 - (bottom + top) // 2 - 1), PRODUCT, font=name_font, fill=WHITE)
+    slogan = "语音开黑 · 游戏大神"
+    sf = font(CJK_FONT, 16)
+    sl, st, sr, sb = sf.getbbox(slogan)
+    # Letter-spaced slogan, centred under the name.
+    spacing = 4
+    widths = [sf.getlength(ch) for ch in slogan]
+    sw = int(sum(widths) + spacing * (len(slogan) - 1))
+    x = cx - sw // 2
+    for ch, cw in zip(slogan, widths):
+        d.text((x, cy + 30), ch, font=sf, fill=(255, 255, 255, 225))
+        x += cw + spacing
+    shadow = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    shadow.putalpha(layer.getchannel("A").point(lambda v: v * 80 // 255))
+    shadow = Image.composite(Image.new("RGBA", img.size, (0, 50, 130, 255)), Image.new("RGBA", img.size, (0, 0, 0, 0)),
+                             shadow.getchannel("A").filter(ImageFilter.GaussianBlur(4)))
+    img.alpha_composite(shadow, (0, 2))
+    img.alpha_composite(layer)
 
 
 def background_142():
