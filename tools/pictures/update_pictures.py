@@ -91,8 +91,9 @@ def cloud(w, h, puffs, shade=True):
     d = ImageDraw.Draw(img)
     s = SS
     for cx, cy, r in puffs:
-        d.ellipse(((cx * w - r * h) * s, (cy * h - r * h) * s, (cx * w + r * h) * s, (cy * h + r * h) * s),
-                  fill=WHITE)
+        # Each puff stays inside the picture, so no puff is cut flat at an edge.
+        r = min(r * h, cy * h - 0.5, cx * w - 0.5, (1 - cx) * w - 0.5)
+        d.ellipse(((cx * w - r) * s, (cy * h - r) * s, (cx * w + r) * s, (cy * h + r) * s), fill=WHITE)
     flat_top = max(cy for _, cy, _ in puffs) * h
     d.rounded_rectangle((0.08 * w * s, (flat_top - 0.05 * h) * s, 0.92 * w * s, h * s - 1),
                         radius=0.25 * h * s, fill=WHITE)
@@ -201,7 +202,9 @@ def background_142():
         cw, ch, puffs = CLOUD_SHAPES[idx]
         front.alpha_composite(cloud(int(cw * sc), int(ch * sc), puffs), (x, y))
     img.alpha_composite(front)
-    ImageDraw.Draw(img).rectangle((0, 330, w, h), fill=rgba("#EEF6FE"))
+    # A soft pale floor under the front row, so that no sky shows at the bottom edge.
+    floor = vertical_gradient(w, 44, (244, 249, 255, 0), (244, 249, 255, 255))
+    img.alpha_composite(floor, (0, h - 44))
     draw_logo(img, 14, 10)
     return img
 
