@@ -12,7 +12,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFilter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from picture_kit import (SS, CJK_FONT, LATIN_BOLD, canvas, contact_sheet, font,  # noqa: E402
+from picture_kit import (SS, write_resource_list, CJK_FONT, LATIN_BOLD, canvas, contact_sheet, font,  # noqa: E402
                          glow, reduce, rgba, save, vertical_gradient)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -467,6 +467,8 @@ def main():
         if pid in EXPECTED_SIZES:
             assert img.size == EXPECTED_SIZES[pid], (pid, img.size)
         save(img, os.path.join(OUT, "%d_%s.png" % (pid, name)))
+    write_resource_list(OUT, [(pid, "%d_%s.png" % (pid, name)) for pid, (name, _) in pictures.items()],
+                        "Update")
     entries = []
     for pid, (name, img) in sorted(pictures.items()):
         label = "%d %s %d×%d" % (pid, name, *img.size)
