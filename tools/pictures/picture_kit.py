@@ -127,3 +127,18 @@ def contact_sheet(entries, path, title, columns=4, cell_w=300, bg="#2b2f36"):
                    fill=(220, 224, 230, 255))
         y += rh
     save(sheet.convert("RGB"), path)
+
+
+def write_resource_list(folder, entries, what):
+    """pictures.rc next to the PNG files: one `<id> PNG "<file>"` line per picture,
+    for the deliverable's resource script to #include with this folder on the
+    resource compiler's include path (windres finds the files through -I)."""
+    lines = [
+        "// %s: \"PNG\" resources, written by tools/pictures; do not edit." % what,
+        "// #include \"pictures.rc\" from the resource script, with this folder on the",
+        "// resource compiler's include path.",
+    ]
+    for pid, file_name in sorted(entries):
+        lines.append('%d PNG "%s"' % (pid, file_name))
+    with open(os.path.join(folder, "pictures.rc"), "w", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")

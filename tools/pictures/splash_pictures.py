@@ -17,7 +17,7 @@ import tempfile
 from PIL import Image, ImageDraw, ImageFilter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from picture_kit import (SS, CJK_FONT, LATIN_BOLD, canvas, contact_sheet, font,  # noqa: E402
+from picture_kit import (SS, write_resource_list, CJK_FONT, LATIN_BOLD, canvas, contact_sheet, font,  # noqa: E402
                          reduce, rgba, save, vertical_gradient)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -285,6 +285,8 @@ def main():
         expected = {200: (600, 400), 201: (150, 39)}.get(pid, (FRAME, FRAME))
         assert img.size == expected, (pid, img.size)
         save(img, os.path.join(OUT, "%d_%s.png" % (pid, name)))
+    write_resource_list(OUT, [(pid, "%d_%s.png" % (pid, name)) for pid, (name, _) in pictures.items()],
+                        "splashpage")
 
     docs = os.path.join(ROOT, "docs", "images")
     entries = [("mock-up: splash", splash_mockup(bg, pictures[169][1], mark, "正在启动.."))]

@@ -12,7 +12,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFilter
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from picture_kit import (SS, CJK_FONT, LATIN_BOLD, canvas, contact_sheet, font,  # noqa: E402
+from picture_kit import (SS, write_resource_list, CJK_FONT, LATIN_BOLD, canvas, contact_sheet, font,  # noqa: E402
                          glow, reduce, rgba, save, vertical_gradient)
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -91,8 +91,9 @@ def cloud(w, h, puffs, shade=True):
     d = ImageDraw.Draw(img)
     s = SS
     for cx, cy, r in puffs:
-        d.ellipse(((cx * w - r * h) * s, (cy * h - r * h) * s, (cx * w + r * h) * s, (cy * h + r * h) * s),
-                  fill=WHITE)
+        # Each puff stays inside the picture, so no puff is cut flat at an edge.
+        r = min(r * h, cy * h - 0.5, cx * w - 0.5, (1 - cx) * w - 0.5)
+        d.ellipse(((cx * w - r) * s, (cy * h - r) * s, (cx * w + r) * s, (cy * h + r) * s), fill=WHITE)
     flat_top = max(cy for _, cy, _ in puffs) * h
     d.rounded_rectangle((0.08 * w * s, (flat_top - 0.05 * h) * s, 0.92 * w * s, h * s - 1),
                         radius=0.25 * h * s, fill=WHITE)
@@ -148,7 +149,40 @@ def background_141():
     img.alpha_composite(wave_layer(w, h, 206, 10, 0.9, 0.6, (255, 255, 255, 110)))
     img.alpha_composite(wave_layer(w, h, 218, 8, 1.1, 3.6, WHITE))
     draw_logo(img, 14, 10)
+    hero(img, 320, 112)
     return img
+
+
+def hero(img, cx, cy):
+    """The product's mark and name large in the free sky above the button, with the
+    product's slogan (the same words the start-up splash shows)."""
+    layer = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    mark = logo_mark(56)
+    name_font = font(LATIN_BOLD, 40)
+    left, top, right, bottom = name_font.getbbox(PRODUCT)
+    gap = 14
+    total = 56 + gap + (right - left)
+    x0 = cx - total // 2
+    layer.alpha_composite(mark, (x0, cy - 28 - 14))
+    d = ImageDraw.Draw(layer)
+    d.text((x0 + 56 + gap - left, cy - 14 - (bottom + top) // 2 - 1), PRODUCT, font=name_font, fill=WHITE)
+    slogan = "语音开黑 · 游戏大神"
+    sf = font(CJK_FONT, 16)
+    sl, st, sr, sb = sf.getbbox(slogan)
+    # Letter-spaced slogan, centred under the name.
+    spacing = 4
+    widths = [sf.getlength(ch) for ch in slogan]
+    sw = int(sum(widths) + spacing * (len(slogan) - 1))
+    x = cx - sw // 2
+    for ch, cw in zip(slogan, widths):
+        d.text((x, cy + 30), ch, font=sf, fill=(255, 255, 255, 225))
+        x += cw + spacing
+    shadow = Image.new("RGBA", img.size, (0, 0, 0, 0))
+    shadow.putalpha(layer.getchannel("A").point(lambda v: v * 80 // 255))
+    shadow = Image.composite(Image.new("RGBA", img.size, (0, 50, 130, 255)), Image.new("RGBA", img.size, (0, 0, 0, 0)),
+                             shadow.getchannel("A").filter(ImageFilter.GaussianBlur(4)))
+    img.alpha_composite(shadow, (0, 2))
+    img.alpha_composite(layer)
 
 
 def background_142():
@@ -168,7 +202,9 @@ def background_142():
         cw, ch, puffs = CLOUD_SHAPES[idx]
         front.alpha_composite(cloud(int(cw * sc), int(ch * sc), puffs), (x, y))
     img.alpha_composite(front)
-    ImageDraw.Draw(img).rectangle((0, 330, w, h), fill=rgba("#EEF6FE"))
+    # A soft pale floor under the front row, so that no sky shows at the bottom edge.
+    floor = vertical_gradient(w, 44, (244, 249, 255, 0), (244, 249, 255, 255))
+    img.alpha_composite(floor, (0, h - 44))
     draw_logo(img, 14, 10)
     return img
 
@@ -431,6 +467,8 @@ def main():
         if pid in EXPECTED_SIZES:
             assert img.size == EXPECTED_SIZES[pid], (pid, img.size)
         save(img, os.path.join(OUT, "%d_%s.png" % (pid, name)))
+    write_resource_list(OUT, [(pid, "%d_%s.png" % (pid, name)) for pid, (name, _) in pictures.items()],
+                        "Update")
     entries = []
     for pid, (name, img) in sorted(pictures.items()):
         label = "%d %s %d×%d" % (pid, name, *img.size)
