@@ -3,15 +3,10 @@
 #include "appframe/module.h"
 #include "png_resource.h"
 #include "resource.h"
+#include "splash_logic.h"
 #include "splash_registry.h"
 
 namespace splashpage {
-namespace {
-constexpr UINT_PTR kAnimationTimer = 1;
-constexpr UINT kAnimationPeriodMs = 100;
-constexpr wchar_t kSlogan[] = L"语  音  开  黑  •  游  戏 大  神";
-}  // namespace
-
 APPFRAME_BEGIN_MESSAGE_MAP(CsplashpageDlg)
     APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
     APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
@@ -40,7 +35,7 @@ BOOL CsplashpageDlg::OnInitDialog() {
 
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
-    SetTimer(kAnimationTimer, kAnimationPeriodMs);
+    SetTimer(splash::kTimerId, splash::kTimerPeriodMs);
 
     // No caption, border or taskbar button: a plain tool window.
     ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, 0);
@@ -52,7 +47,7 @@ BOOL CsplashpageDlg::OnInitDialog() {
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
 
     // The system owns the region once it is set.
-    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, 4, 4), TRUE);
+    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, splash::kCornerEllipse, splash::kCornerEllipse), TRUE);
 
     const int x = (::GetSystemMetrics(SM_CXSCREEN) - m_nWidth) / 2;
     const int y = (::GetSystemMetrics(SM_CYSCREEN) - m_nHeight) / 2;
@@ -61,10 +56,11 @@ BOOL CsplashpageDlg::OnInitDialog() {
     if (!m_pBackground) m_pBackground = LoadPngResource(IDB_BACKGROUND);
     if (!m_pWordmark) m_pWordmark = LoadPngResource(IDB_WORDMARK);
 
-    m_stcFrames.MoveWindow(220, 60, 140, 140);
+    m_stcFrames.MoveWindow(splash::kFrameBox.x, splash::kFrameBox.y, splash::kFrameBox.width, splash::kFrameBox.height);
     m_stcFrames.SetBackdrop(m_pBackground.get());
     m_stcFrames.SetTextMode(false);
-    m_stcStatus.MoveWindow(264, 309, 82, 17);
+    m_stcStatus.MoveWindow(splash::kStatusBox.x, splash::kStatusBox.y, splash::kStatusBox.width,
+                           splash::kStatusBox.height);
     m_stcStatus.SetBackdrop(m_pBackground.get());
     m_stcStatus.SetTextMode(true);
 
@@ -73,7 +69,7 @@ BOOL CsplashpageDlg::OnInitDialog() {
 }
 
 void CsplashpageDlg::OnDestroy() {
-    KillTimer(kAnimationTimer);
+    KillTimer(splash::kTimerId);
     SplashRegistry::Instance().WindowGone(m_hWnd);
 }
 
@@ -83,16 +79,20 @@ LRESULT CsplashpageDlg::OnPaint(WPARAM, LPARAM) {
     {
         Gdiplus::Bitmap buffer(m_nWidth, m_nHeight, PixelFormat32bppARGB);
         Gdiplus::Graphics g(&buffer);
-        g.Clear(Gdiplus::Color(0xFF0A8EFF));
+        g.Clear(Gdiplus::Color(splash::kClearColour));
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         if (m_pBackground) g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, 600, 400, Gdiplus::UnitPixel);
-        if (m_pWordmark) g.DrawImage(m_pWordmark.get(), 224, 201, 0, 0, 168, 57, Gdiplus::UnitPixel);
+        if (m_pWordmark) g.DrawImage(m_pWordmark.get(), splash::kWordmarkX, splash::kWordmarkY, splash::kWordmarkSource.x,
+                                      splash::kWordmarkSource.y, splash::kWordmarkSource.width,
+                                      splash::kWordmarkSource.height, Gdiplus::UnitPixel);
 
         Gdiplus::FontFamily family(L"Microsoft YaHei");
-        Gdiplus::Font font(&family, 14, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
-        Gdiplus::SolidBrush brush(Gdiplus::Color(0xFFF4F4F4));
+        Gdiplus::Font font(&family, splash::kSloganSize, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+        Gdiplus::SolidBrush brush(Gdiplus::Color(splash::kTextColour));
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-        g.DrawString(kSlogan, -1, &font, Gdiplus::PointF(203, 259), &brush);
+        const std::wstring slogan(splash::kSlogan);
+        g.DrawString(slogan.c_str(), static_cast<INT>(slogan.size()), &font,
+                     Gdiplus::PointF(splash::kSloganX, splash::kSloganY), &brush);
 
         Gdiplus::Graphics screen(dc);
         screen.DrawImage(&buffer, 0, 0);

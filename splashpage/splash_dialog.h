@@ -3,6 +3,7 @@
 // night background, the wordmark, the slogan, the animated logo and the status text.
 
 #include "appframe/dialog.h"
+#include "splash_logic.h"
 #include "splash_static.h"
 #include "wincore/gdiplus.h"
 
@@ -27,8 +28,8 @@ private:
 
     // Started first and shut down last: every picture below is released before it.
     wincore::GdiplusSession m_gdiplusToken;
-    int m_nWidth = 600;
-    int m_nHeight = 400;
+    int m_nWidth = splash::kWidth;
+    int m_nHeight = splash::kHeight;
     wincore::ImagePtr m_pBackground;
     wincore::ImagePtr m_pWordmark;
     HICON m_hIcon = nullptr;

@@ -1,6 +1,6 @@
 #include "splash_static.h"
 
-#include "animation.h"
+#include "splash_logic.h"
 #include "png_resource.h"
 
 namespace splashpage {
@@ -30,11 +30,12 @@ LRESULT CxStatic::OnPaint(WPARAM, LPARAM) {
 }
 
 void CxStatic::PaintLogo(Gdiplus::Graphics& g) {
-    if (m_pBkImage) g.DrawImage(m_pBkImage, 0, 0, 220, 60, 140, 140, Gdiplus::UnitPixel);
+    if (m_pBkImage) g.DrawImage(m_pBkImage, 0, 0, splash::kFrameBox.x, splash::kFrameBox.y, splash::kFrameBox.width,
+                                 splash::kFrameBox.height, Gdiplus::UnitPixel);
 
     // A frame that cannot be loaded keeps the last one on screen.
     if (auto frame = LoadPngResource(static_cast<WORD>(m_nFrameId))) m_pFrame = std::move(frame);
-    m_nFrameId = NextLogoFrame(m_nFrameId);
+    m_nFrameId = splash::NextFrameId(m_nFrameId);
 
     if (m_pFrame)
         g.DrawImage(m_pFrame.get(), 0, 0, static_cast<INT>(m_pFrame->GetWidth()),
@@ -42,12 +43,13 @@ void CxStatic::PaintLogo(Gdiplus::Graphics& g) {
 }
 
 void CxStatic::PaintStatus(Gdiplus::Graphics& g) {
-    if (m_pBkImage) g.DrawImage(m_pBkImage, 0, 0, 264, 309, 82, 17, Gdiplus::UnitPixel);
+    if (m_pBkImage) g.DrawImage(m_pBkImage, 0, 0, splash::kStatusBox.x, splash::kStatusBox.y, splash::kStatusBox.width,
+                                 splash::kStatusBox.height, Gdiplus::UnitPixel);
 
-    const StatusStep step = StatusTextStep(m_nTextTick);
+    const splash::StatusPaint step = splash::StatusTextForTick(m_nTextTick);
     Gdiplus::FontFamily family(L"Microsoft YaHei");
-    Gdiplus::Font font(&family, 12, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
-    Gdiplus::SolidBrush brush(Gdiplus::Color(0xFFF4F4F4));
+    Gdiplus::Font font(&family, splash::kStatusTextSize, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+    Gdiplus::SolidBrush brush(Gdiplus::Color(splash::kTextColour));
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
     const std::wstring text(step.text);
     g.DrawString(text.c_str(), static_cast<INT>(text.size()), &font, Gdiplus::PointF(0, 0), &brush);

@@ -4,6 +4,7 @@
 // its text, double-buffered through GDI+.
 
 #include "appframe/window.h"
+#include "splash_logic.h"
 #include "wincore/gdiplus.h"
 
 namespace splashpage {
@@ -30,7 +31,7 @@ private:
     Gdiplus::Image* m_pBkImage = nullptr;
     wincore::ImagePtr m_pFrame;
     bool m_bText = false;
-    int m_nFrameId = 169;
+    int m_nFrameId = splash::kFirstFrame;
     int m_nTextTick = 0;
 };
 
