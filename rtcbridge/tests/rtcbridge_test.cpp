@@ -139,6 +139,8 @@ protected:
     void Init() {
         ASSERT_EQ(ZegoInit(1234567, testcred::kValid, 1), 1);
         Settle();
+        Take();  // the creation's own result
+        CallLog();
     }
 
     // Waits until everything raised so far has reached the callback.
@@ -376,8 +378,6 @@ TEST_F(RtcBridgeTest, EveryEventKindIsWrittenByteForByte) {
 #undef CONTROL
 }
 
-// A string ends at its first zero byte: the stand-in carries C texts, so the cut is
-// checked here on the captured level's sibling path, the writer's own tests cover bytes.
 TEST_F(RtcBridgeTest, CapturedSoundLevelOnlyWhilePublishingAndAboveZero) {
     Init();
     auto inject = Engine<decltype(&zego_test_inject_captured_sound_level)>("zego_test_inject_captured_sound_level");
@@ -529,7 +529,7 @@ TEST_F(RtcBridgeTest, RoomExportsPassTheirValuesThrough) {
         return "{\"ZegoEngineState\":" + std::to_string(s) + ",\"errorCode\":0,\"extendData\":\"{}\",\"roomID\":\"" +
                room + "\"}\n";
     };
-    EXPECT_EQ(roomStates, (std::vector<std::string>{state("r1", 1), state("r1", 2), state("r2", 0), state("r2", 1),
+    EXPECT_EQ(roomStates, (std::vector<std::string>{state("r1", 1), state("r1", 2), state("r1", 0), state("r2", 1),
                                                     state("r2", 2), state("r3", 1), state("r3", 2), state("r3", 0)}))
         << "switch leaves r1 (state 0 for r1)";
 }
