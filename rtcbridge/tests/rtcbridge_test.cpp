@@ -309,6 +309,8 @@ TEST_F(RtcBridgeTest, EveryEventKindIsWrittenByteForByte) {
          "{\"errorCode\":7,\"funcName\":\"f\\tx\",\"info\":\"i\\\"y\\\\\"}\n"},
         {[&] { return CONTROL(zego_test_inject_debug_error)(-3, "fn\b\f\n\r", "\x01\x1f中文"); }, "onDebugError",
          "{\"errorCode\":-3,\"funcName\":\"fn\\b\\f\\n\\r\",\"info\":\"\\u0001\\u001F中文\"}\n"},
+        {[&] { return CONTROL(zego_test_inject_api_called_result)(0, "\xff\xfe", "\xc3("); }, "onApiCalledResult",
+         "{\"errorCode\":0,\"funcName\":\"\xff\xfe\",\"info\":\"\xc3(\"}\n"},  // not UTF-8: byte for byte
         {[&] { return CONTROL(zego_test_inject_engine_state)(1); }, "onEngineStateUpdate", "{\"ZegoEngineState\":1}\n"},
         {[&] { return CONTROL(zego_test_inject_room_state)("r1", 2, 0, ""); }, "onRoomStateUpdate",
          "{\"ZegoEngineState\":2,\"errorCode\":0,\"extendData\":\"\",\"roomID\":\"r1\"}\n"},
@@ -490,6 +492,30 @@ TEST_F(RtcBridgeTest, AfterZegoUnInitPostedEventsArriveAndNoNewOnesAreRaised) {
     ::Sleep(400);
     Settle();
     EXPECT_TRUE(Take().empty());
+}
+
+TEST_F(RtcBridgeTest, TheCallbackMayCallExportsWhileAnEventIsDelivered) {
+    Init();
+    std::atomic<int> step{0};
+    int32_t muted = 0, uninit = 0;
+    g_gate = [&](const char* name) {
+        // The client reacts to the room being joined from inside its callback.
+        if (std::string(name) == "onRoomUserUpdate" && step == 0) {
+            step = 1;
+            muted = muteMicrophone(1);
+        } else if (std::string(name) == "onApiCalledResult" && step == 1 && isMicrophoneMuted()) {
+            step = 2;
+            uninit = ZegoUnInit();
+        }
+    };
+    ASSERT_EQ(loginRoom("r1", "u1", "t"), 1);
+    Settle();
+    Settle();
+    g_gate = nullptr;
+    EXPECT_EQ(step.load(), 2);
+    EXPECT_EQ(muted, 1);
+    EXPECT_EQ(uninit, 1);
+    EXPECT_EQ(loginRoom("r1", "u1", "t"), -1);  // the engine is gone
 }
 
 TEST_F(RtcBridgeTest, SetCallBackTwiceSendsToTheSecondOnly) {
