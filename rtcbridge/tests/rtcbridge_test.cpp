@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -671,6 +672,17 @@ TEST_F(RtcBridgeTest, FixedFieldsOf512BytesRefuseWhatDoesNotFit) {
     setLogFile((path511 + "q").c_str());
     setLogFile(std::string(100000, 'x').c_str());
     EXPECT_EQ(CallLog(), "");
+    // The engine itself refuses a field with no terminating zero inside its 512 bytes.
+    zego_engine_config raw{};
+    std::memset(raw.advanced_config, 'x', sizeof raw.advanced_config);
+    EXPECT_EQ(Engine<decltype(&zego_express_set_engine_config)>("zego_express_set_engine_config")(&raw),
+              ZEGO_ERR_CONFIG_TOO_LONG);
+    zego_log_config rawLog{};
+    std::memset(rawLog.log_path, 'p', sizeof rawLog.log_path);
+    EXPECT_EQ(Engine<decltype(&zego_express_set_log_config)>("zego_express_set_log_config")(&rawLog),
+              ZEGO_ERR_CONFIG_TOO_LONG);
+    EXPECT_EQ(CallLog(), "set_engine_config refused\nset_log_config refused\n");
+
     setLogFile("C:\\logs\\torvia");
     EXPECT_EQ(CallLog(), "set_log_config path=C:\\logs\\torvia size=5242880\n");
 }
