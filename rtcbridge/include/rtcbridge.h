@@ -1,0 +1,115 @@
+/*
+ * rtcbridge.dll - the voice engine bridge: a flat C interface over the real-time audio
+ * engine (ZegoExpressEngine.dll, linked by import).
+ *
+ * Calling convention and texts: every function uses the C calling convention (the
+ * caller removes the arguments) and is found by its undecorated name. Texts are
+ * NUL-terminated UTF-8, passed through unchanged; the bridge copies what it keeps before
+ * it returns. Flag parameters are 32-bit values where 0 is false, except the two that
+ * say "lowest byte" (a C/C++ bool argument fits both).
+ *
+ * Results: 1 means an engine existed and the request was handed to it; the engine's own
+ * outcome arrives later as "onApiCalledResult" (and "onDebugError" on errors). -1 means
+ * there was no engine, or the input was refused. Queries return false without an engine.
+ *
+ * Events: one callback receives every event (see docs/rtcbridge.md for names and
+ * payloads). It runs on the engine's message thread, one event at a time, never
+ * concurrently with itself; the payload text belongs to the bridge and is valid only
+ * until the callback returns. Copy what you keep and move UI work to your own thread.
+ *
+ * Threads: any export may be called from any thread; the life-cycle exports (ZegoInit,
+ * ZegoUnInit) must not overlap other exports. Once SetCallBack or ZegoInit has run the
+ * library stays loaded for the rest of the process (the engine holds its code).
+ */
+#ifndef TORVIA_RTCBRIDGE_H
+#define TORVIA_RTCBRIDGE_H
+
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#if defined(RTCBRIDGE_BUILDING)
+#define RTCBRIDGE_API
+#else
+#define RTCBRIDGE_API __declspec(dllimport)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* eventName: the event's name; reserved: always 0; payload: compact JSON ending in one
+ * line feed, except "onCapturedSoundLevelUpdate", whose payload is the level as "%.6f"
+ * without a line feed. */
+typedef void(__cdecl* EventCallback)(const char* eventName, int32_t reserved, const char* payload);
+
+/* Does nothing. */
+RTCBRIDGE_API void __cdecl InitDLL(void);
+/* Reads the function pointer stored at *callback and makes it the event callback
+ * (replacing any earlier one), then registers a new API-call result handler with the
+ * engine SDK. Works with or without an engine; may be called again at any time. */
+RTCBRIDGE_API void __cdecl SetCallBack(EventCallback* callback);
+/* Always -1; does nothing. Reads no argument (callers that pass one are safe: cdecl). */
+RTCBRIDGE_API int32_t __cdecl SetLogPath(void);
+/* Hands the engine SDK the log path (copied) and a maximum log size of 5242880 bytes. A
+ * path of 512 bytes or more does not fit the SDK's field and is refused: nothing is
+ * handed over and the earlier log settings stay. Needs no engine. */
+RTCBRIDGE_API void __cdecl setLogFile(const char* path);
+/* Creates the engine: deciphers the credential (Base64 of the AES-256-CBC enciphered
+ * application sign) and creates the engine with scenario 2. testEnvironment: lowest byte
+ * read, non-zero = test environment. 1 created; -1 when an engine exists already
+ * (nothing changes) or the engine refused the sign. */
+RTCBRIDGE_API int32_t __cdecl ZegoInit(uint32_t appId, const char* credential, int32_t testEnvironment);
+/* Destroys the engine if there is one; always 1. No new engine events follow; events
+ * already posted are still delivered. The callback and the publishing flag stay. */
+RTCBRIDGE_API int32_t __cdecl ZegoUnInit(void);
+/* config: JSON whose elements are objects {"key": ..., "value": ...} (an array of them,
+ * or an object whose member values are them). String values are taken as they are,
+ * true/false as "true"/"false", anything else as the empty text; a later key replaces an
+ * earlier one. Hands the SDK this advanced configuration (empty included) and returns 1;
+ * -1 when the text is not JSON, or when the pairs written as key=value; reach 512 bytes
+ * (the SDK's field; nothing is handed over). Needs no engine. */
+RTCBRIDGE_API int32_t __cdecl setEngineConfig(const char* config);
+
+/* Rooms. loginRoom sends userId as both the user's ID and name; switchRoom and
+ * loginMultiRoom read userId but the engine keeps the user of the earlier login. */
+RTCBRIDGE_API int32_t __cdecl loginRoom(const char* roomId, const char* userId, const char* token);
+RTCBRIDGE_API int32_t __cdecl logoutRoom(const char* roomId);
+RTCBRIDGE_API int32_t __cdecl switchRoom(const char* fromRoomId, const char* toRoomId, const char* userId,
+                                         const char* token);
+RTCBRIDGE_API int32_t __cdecl loginMultiRoom(const char* roomId, const char* userId, const char* token);
+
+/* Streams. startPublishingStream sets the publishing flag and stopPublishingStream
+ * clears it, whatever the channel: captured sound levels reach the client only while the
+ * last of them was a start. startPlayingStream reads but does not use its last two texts. */
+RTCBRIDGE_API int32_t __cdecl mutePublishStreamAudio(int32_t mute, int32_t channel);
+RTCBRIDGE_API int32_t __cdecl startPublishingStream(const char* streamId, int32_t channel);
+RTCBRIDGE_API int32_t __cdecl stopPublishingStream(int32_t channel);
+RTCBRIDGE_API int32_t __cdecl startPlayingStream(const char* streamId, const char* unused1, const char* unused2);
+RTCBRIDGE_API int32_t __cdecl stopPlayingStream(const char* streamId);
+
+/* Audio path. setAudioConfig applies to publish channel 0. SetEffect makes four engine
+ * calls (echo cancellation, gain control, noise suppression, transient noise
+ * suppression), each with its own "onApiCalledResult". startSoundLevelMonitor: lowest
+ * byte of enable read; zero stops the monitor and ignores the interval. */
+RTCBRIDGE_API int32_t __cdecl setAudioConfig(int32_t bitrate, int32_t channels, int32_t codecId);
+RTCBRIDGE_API int32_t __cdecl setAudioCaptureStereoMode(int32_t mode);
+RTCBRIDGE_API int32_t __cdecl SetEffect(int32_t echoCancellation, int32_t gainControl, int32_t noiseSuppression,
+                                        int32_t transientNoiseSuppression);
+RTCBRIDGE_API int32_t __cdecl startSoundLevelMonitor(int32_t enable, uint32_t intervalMs);
+RTCBRIDGE_API int32_t __cdecl muteMicrophone(int32_t mute);
+RTCBRIDGE_API int32_t __cdecl muteSpeaker(int32_t mute);
+RTCBRIDGE_API bool __cdecl isMicrophoneMuted(void);
+RTCBRIDGE_API bool __cdecl isSpeakerMuted(void);
+
+/* Devices: both act on the default device of deviceType (0 input, 1 output).
+ * getAudioDeviceVolume returns the engine's number unchanged, or -1 without an engine. */
+RTCBRIDGE_API int32_t __cdecl setAudioDeviceVolume(int32_t deviceType, int32_t volume);
+RTCBRIDGE_API int32_t __cdecl getAudioDeviceVolume(int32_t deviceType);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TORVIA_RTCBRIDGE_H */
