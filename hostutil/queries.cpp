@@ -26,7 +26,6 @@ using wincore::UniqueHandle;
 
 #if defined(_WIN32) && !defined(_WIN64)
 static_assert(sizeof(PROCESSENTRY32W) == 556, "the client's 32-bit Toolhelp record");
-static_assert(sizeof(IP_ADAPTER_INFO) * 16 == 10368, "room for 16 adapters in 10,368 bytes");
 #endif
 
 namespace {
@@ -165,10 +164,15 @@ std::int32_t WatchProcess(std::uint32_t process_id, ProcessEndCallback callback)
 }
 
 std::optional<std::wstring> EthernetMacAddress() {
-    std::array<IP_ADAPTER_INFO, 16> adapters;  // the fixed 10,368-byte buffer of the 32-bit build
-    ULONG size = sizeof adapters;
-    if (::GetAdaptersInfo(adapters.data(), &size) != ERROR_SUCCESS) return std::nullopt;
-    for (const IP_ADAPTER_INFO* a = adapters.data(); a; a = a->Next) {
+    // One fixed buffer: room for 16 records of the 32-bit system's 648-byte layout (its
+    // time_t is 64 bits; MinGW's i686 headers declare 640 bytes). Only Next, Type and
+    // Address are read, and they lie before the fields where the layouts differ.
+    constexpr ULONG kBufferSize = 10368;
+    std::array<std::uint64_t, kBufferSize / 8> buffer;
+    auto* adapters = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
+    ULONG size = kBufferSize;
+    if (::GetAdaptersInfo(adapters, &size) != ERROR_SUCCESS) return std::nullopt;
+    for (const IP_ADAPTER_INFO* a = adapters; a; a = a->Next) {
         if (a->Type != MIB_IF_TYPE_ETHERNET) continue;
         std::uint8_t address[6];
         for (size_t i = 0; i < 6; ++i) address[i] = a->Address[i];

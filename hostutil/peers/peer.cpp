@@ -14,7 +14,8 @@
 //   hostutil_peer hold <go event>
 //       takes the channel mutex, prints "holding", keeps it until <go event> is set
 //   hostutil_peer probe <name> <size>
-//       maps <size> and <size>+1 bytes of the mapping: "map <size>=<ok> <size+1>=<ok>"
+//       prints the section's size as the system records it and whether <size> bytes of
+//       it map: "section <bytes> map <size>=<ok>"
 // Exit codes: 0 done, 2 usage, 3 a wait timed out, 4 missing object.
 
 #include <cstdarg>
@@ -110,12 +111,25 @@ int Hold(const wchar_t* go) {
     return r;
 }
 
+// The section's own size as the system records it (SectionBasicInformation).
+long long SectionSize(HANDLE mapping) {
+    struct BasicInformation {
+        void* base;
+        ULONG attributes;
+        LARGE_INTEGER size;
+    } info{};
+    using Query = LONG(WINAPI*)(HANDLE, int, void*, SIZE_T, SIZE_T*);
+    auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySection")));
+    if (!query || query(mapping, 0, &info, sizeof info, nullptr) != 0) return -1;
+    return info.size.QuadPart;
+}
+
 int Probe(const wchar_t* name, uint32_t size) {
-    wincore::UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_READ, FALSE, name));
+    wincore::UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_READ | SECTION_QUERY, FALSE, name));
     if (!mapping) return 4;
     wincore::UniqueView fits(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, size));
-    wincore::UniqueView over(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, size + 1));
-    Out("map %u=%d %u=%d\n", size, fits.valid(), size + 1, over.valid());
+    Out("section %lld map %u=%d\n", SectionSize(mapping.get()), size, fits.valid());
     return 0;
 }
 

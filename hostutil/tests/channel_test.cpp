@@ -44,6 +44,10 @@ std::string Hex(const std::vector<uint8_t>& v) {
     return s;
 }
 
+bool RunningOnWine() {
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 // This process's own raw view of a mapping, for looking at (and tampering with) the
 // header the way another program could.
 struct RawView {
@@ -91,9 +95,12 @@ TEST_F(ChannelTest, MappingSizeFollowsTheFormulaAndTheOpenerGetsTheSizeValues) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << "x" << c.d);
         name = testsupport::UniqueName(L"hostutil.channel");
         ASSERT_TRUE(api.createSharedMemory(name.c_str(), c.w, c.h, c.d));
-        const std::string size = std::to_string(c.size), over = std::to_string(c.size + 1);
-        EXPECT_NE(Peer(L"probe " + name + L" " + std::to_wstring(c.size)).find("map " + size + "=1 " + over + "=0"),
-                  std::string::npos);
+        // Wine records a section's size rounded up to whole pages; Windows keeps it exact.
+        const uint32_t recorded = RunningOnWine() ? (c.size + 4095) / 4096 * 4096 : c.size;
+        const std::string probe = Peer(L"probe " + name + L" " + std::to_wstring(c.size));
+        EXPECT_NE(probe.find("section " + std::to_string(recorded) + " map " + std::to_string(c.size) + "=1"),
+                  std::string::npos)
+            << probe;
         EXPECT_NE(PeerRead(4, 1).find("open 1 " + std::to_string(c.w) + " " + std::to_string(c.h) + " " +
                                       std::to_string(c.d)),
                   std::string::npos);

@@ -51,9 +51,16 @@ protected:
 
 TEST_F(WindowInfoTest, HelperWindowsCarryTheStylesUnderTest) {
     const std::string out = host->Output();
-    // The child-style windows really have WS_CHILD as top-level windows.
-    EXPECT_NE(out.find("style HostutilProbe.Child." + utag + " 5"), std::string::npos) << out;
-    EXPECT_NE(out.find("style HostutilProbe.ToolChild." + utag + " 5"), std::string::npos) << out;
+    // The child-style windows really carry WS_CHILD as top-level windows; the others not.
+    for (const char* kind : {"Main", "Empty", "Tool", "Child", "ToolChild"}) {
+        const std::string key = std::string("style HostutilProbe.") + kind + "." + utag + " ";
+        const size_t at = out.find(key);
+        ASSERT_NE(at, std::string::npos) << out;
+        const unsigned long style = std::stoul(out.substr(at + key.size(), 8), nullptr, 16);
+        const bool child_style = std::string(kind).find("Child") != std::string::npos;
+        EXPECT_EQ((style & WS_CHILD) != 0, child_style) << kind;
+        EXPECT_NE(style & WS_VISIBLE, 0u) << kind;
+    }
 }
 
 TEST_F(WindowInfoTest, EntryCarriesEscapedTitleClassOwnerAndExeFile) {
