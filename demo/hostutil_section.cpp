@@ -93,6 +93,7 @@ void PassImage(const testsupport::Library& lib, Context& ctx) {
                                        L" \"" + png + L"\"");
     if (peer.Wait(30000) != 0) return ctx.Fail("the reading process failed");
     std::string out = peer.Output();
+    while (!out.empty() && out.back() == '\n') out.pop_back();
     for (size_t at = 0; (at = out.find('\n', at)) != std::string::npos; at += 5) out.replace(at, 1, "\n    ");
     std::printf("  second process (hostutil_peer.exe read ...):\n    %s\n", out.c_str());
     if (out.find("saved") == std::string::npos) return ctx.Fail("the reading process saved no picture");

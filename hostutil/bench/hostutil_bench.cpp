@@ -20,6 +20,8 @@
 #include <vector>
 
 #include <windows.h>
+// After windows.h:
+#include <tlhelp32.h>
 
 #include "bmp_image.h"
 #include "hostutil.h"
@@ -104,13 +106,17 @@ struct Sleepers {
     std::vector<wincore::UniqueHandle> processes;
     explicit Sleepers(int n) {
         std::wstring path = testsupport::BinPath(L"hostutil_sleeper.exe");
+        // Their output goes nowhere; they share our console (no console host each).
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        wincore::UniqueHandle nul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
         for (int i = 0; i < n; ++i) {
             std::wstring cmd = L"\"" + path + L"\" 300000";
             STARTUPINFOW si{};
             si.cb = sizeof si;
+            si.dwFlags = STARTF_USESTDHANDLES;
+            si.hStdOutput = si.hStdError = nul.get();
             PROCESS_INFORMATION pi{};
-            if (!::CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                                  nullptr, &si, &pi))
+            if (!::CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
                 break;
             ::CloseHandle(pi.hThread);
             processes.emplace_back(pi.hProcess);
@@ -123,24 +129,46 @@ struct Sleepers {
     }
 };
 
+// The same snapshot walk with nothing built: the floor for getProcessInfo.
+size_t BareWalk() {
+    wincore::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    size_t n = 0;
+    if (!::Process32FirstW(snapshot.get(), &entry)) return 0;
+    while (::Process32NextW(snapshot.get(), &entry)) ++n;
+    return n;
+}
+
+template <typename F>
+double BestMicroseconds(int calls, F&& f) {
+    double best = 1e18;
+    for (int i = 0; i < calls; ++i) {
+        const auto start = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return best;
+}
+
 void ProcessListBench(Api& api) {
-    std::printf("getProcessInfo(\"\"), best of 20 calls:\n");
-    double first_per_process = 0;
+    std::printf("getProcessInfo(\"\") against a bare Toolhelp walk of the same snapshot, best of 10 calls each:\n");
+    std::vector<double> per_process;
     for (int extra : {50, 200}) {
         Sleepers sleepers(extra);
-        double best = 1e9;
         size_t listed = 0;
-        for (int i = 0; i < 20; ++i) {
-            const auto start = Clock::now();
+        const double walk = BestMicroseconds(10, [] { (void)BareWalk(); });
+        const double call = BestMicroseconds(10, [&] {
             const std::string text = api.processes(L"");
-            best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
             listed = static_cast<size_t>(std::count(text.begin(), text.end(), '{'));
-        }
-        const double per_process = best / static_cast<double>(listed);
-        if (first_per_process == 0) first_per_process = per_process;
-        std::printf("  %3d extra (%zu started): %zu listed, %9.0f us per call, %6.2f us per process\n", extra,
-                    sleepers.processes.size(), listed, best, per_process);
+        });
+        per_process.push_back(call / static_cast<double>(listed));
+        std::printf("  %3d extra (%zu started): %zu listed; getProcessInfo %8.0f us = %6.1f us per process; "
+                    "bare walk %8.0f us; ratio walk / getProcessInfo = %.3f\n",
+                    extra, sleepers.processes.size(), listed, call, per_process.back(), walk, walk / call);
     }
+    std::printf("  per-process time, 200 extra / 50 extra = %.2f (1.0 = linear growth)\n",
+                per_process[1] / per_process[0]);
 }
 
 }  // namespace
