@@ -1,0 +1,135 @@
+// hostutil: windows and processes listed as the client sees them, an image passed
+// through the shared-memory channel to a second process (which saves it as PNG), and
+// the chat-message pipe probed with and without a server.
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <windows.h>
+
+#include "demo.h"
+#include "hostutil.h"
+#include "testsupport/library.h"
+#include "testsupport/paths.h"
+#include "testsupport/process.h"
+#include "wincore/text.h"
+#include "wincore/unique_resource.h"
+
+namespace demo {
+namespace {
+
+#define HOSTUTIL(name) auto name = lib.Get<decltype(&::name)>(#name)
+
+void ShowLists(const testsupport::Library& lib) {
+    HOSTUTIL(getWindowInfo);
+    HOSTUTIL(getProcessInfo);
+
+    // A window of our own, so that the list shows one whatever else is on the desktop.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TorviaDemoWindow";
+    ::RegisterClassW(&wc);
+    wincore::UniqueHwnd window(::CreateWindowExW(0, wc.lpszClassName, L"Torvia 演示 \"demo\"", WS_POPUP | WS_VISIBLE,
+                                                 0, 0, 200, 100, nullptr, nullptr, wc.hInstance, nullptr));
+
+    const std::string windows = getWindowInfo(L"", L"", false, false);
+    const auto wlist = nlohmann::json::parse(windows);
+    std::printf("  getWindowInfo(\"\", \"\", false, false): %zu window(s)\n", wlist.size());
+    for (size_t i = 0; i < wlist.size() && i < 4; ++i)
+        std::printf("    %s\n", wlist[i].dump().c_str());
+    std::printf("  getWindowInfo(\"\", \"TorviaDemoWindow\", false, false) = %s\n",
+                getWindowInfo(L"", L"TorviaDemoWindow", false, false));
+
+    const auto plist = nlohmann::json::parse(getProcessInfo(L""));
+    std::printf("  getProcessInfo(\"\"): %zu process(es), for example:\n", plist.size());
+    for (size_t i = 0; i < plist.size() && i < 4; ++i) std::printf("    %s\n", plist[i].dump().c_str());
+    std::printf("  getProcessInfo(\"torvia_demo.exe\") = %s\n", getProcessInfo(L"torvia_demo.exe"));
+}
+
+std::vector<uint8_t> GradientBmp(int32_t w, int32_t h) {
+    std::vector<uint8_t> bmp(54 + static_cast<size_t>(w) * h * 4, 0);
+    const uint32_t info = 40, offset = 54;
+    const uint16_t planes = 1, bits = 32;
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    std::memcpy(&bmp[10], &offset, 4);
+    std::memcpy(&bmp[14], &info, 4);
+    std::memcpy(&bmp[18], &w, 4);
+    std::memcpy(&bmp[22], &h, 4);
+    std::memcpy(&bmp[26], &planes, 2);
+    std::memcpy(&bmp[28], &bits, 2);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint8_t* p = &bmp[54 + (static_cast<size_t>(y) * w + x) * 4];
+            const bool ring = std::abs((x - w / 2) * (x - w / 2) + (y - h / 2) * (y - h / 2) - 60 * 60) < 400;
+            p[0] = ring ? 255 : static_cast<uint8_t>(255 * y / h);  // B
+            p[1] = ring ? 255 : static_cast<uint8_t>(120 * x / w);  // G
+            p[2] = ring ? 255 : static_cast<uint8_t>(40);           // R
+        }
+    return bmp;
+}
+
+void PassImage(const testsupport::Library& lib, Context& ctx) {
+    HOSTUTIL(createSharedMemory);
+    HOSTUTIL(writeSharedMemory);
+    HOSTUTIL(closeSharedMemory);
+    constexpr int32_t kW = 320, kH = 180;
+    const std::wstring name = testsupport::UniqueName(L"torvia.demo.channel");
+    const bool created = createSharedMemory(name.c_str(), kW, kH, 4);
+    const auto bmp = GradientBmp(kW, kH);
+    const bool written = writeSharedMemory(bmp.data(), static_cast<uint32_t>(bmp.size()));
+    std::printf("  createSharedMemory(\"%s\", %d, %d, 4) = %d; writeSharedMemory(%zu bytes of BMP) = %d\n",
+                wincore::WideToUtf8(name).c_str(), kW, kH, created, bmp.size(), written);
+    if (!created || !written) return ctx.Fail("the channel could not be created or written");
+
+    const std::wstring png = ctx.out_dir + L"\\hostutil-channel.png";
+    testsupport::ChildProcess peer(L"hostutil_peer.exe",
+                                   L"read " + name + L" " + std::to_wstring(kW * 4) + L" " + std::to_wstring(kH) +
+                                       L" \"" + png + L"\"");
+    if (peer.Wait(30000) != 0) return ctx.Fail("the reading process failed");
+    std::string out = peer.Output();
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    for (size_t at = 0; (at = out.find('\n', at)) != std::string::npos; at += 5) out.replace(at, 1, "\n    ");
+    std::printf("  second process (hostutil_peer.exe read ...):\n    %s\n", out.c_str());
+    if (out.find("saved") == std::string::npos) return ctx.Fail("the reading process saved no picture");
+    std::printf("  the image it read is %s (rows in stored order: the BMP's bottom row is on top)\n",
+                wincore::WideToUtf8(png).c_str());
+    closeSharedMemory();
+}
+
+void ProbePipe(const testsupport::Library& lib, Context& ctx) {
+    HOSTUTIL(pipclient);
+    {
+        testsupport::ChildProcess server(L"hostutil_pipe_server.exe", L"");
+        if (!server.WaitForOutput("listening")) return ctx.Fail("the pipe server did not start");
+        std::printf("  with the stand-in chat server listening on \\\\.\\pipe\\ashgrove_pavo_danmu:\n    ");
+        std::fflush(stdout);
+        const int32_t r = pipclient();
+        std::printf("    pipclient() = %d\n", r);
+        if (server.Wait(10000) != 0) return ctx.Fail("the pipe server did not finish");
+        const std::string got = server.Output();
+        const size_t at = got.find("received");
+        std::printf("    server: %s...\n", at == std::string::npos ? "(nothing)" : got.substr(at, 60).c_str());
+        if (r != 0) ctx.Fail("pipclient failed with a server listening");
+    }
+    std::printf("  with no server:\n    ");
+    std::fflush(stdout);
+    std::printf("    pipclient() = %d\n", pipclient());
+}
+
+void RunHostutil(Context& ctx) {
+    testsupport::Library lib(L"hostutil.dll");
+    ShowLists(lib);
+    PassImage(lib, ctx);
+    ProbePipe(lib, ctx);
+}
+
+const Registration kRegistration{"hostutil", 30, RunHostutil};
+
+}  // namespace
+}  // namespace demo

@@ -1,0 +1,184 @@
+// hostutil benchmarks, each against baselines measured in the same run.
+//
+// 1. One 1920x1080x4 image through the shared-memory channel: writeSharedMemory of the
+//    BMP image plus readSharedMemory of its rows (pitch 7680), against
+//      memcpy x2       - the same bytes copied in and out of the same mapping
+//      memcpy x2+lock  - the same copies plus the same mutex calls (wait without limit
+//                        and release around the write, try and release around the read)
+//    Rounds alternate between the three so drift hits all alike; the best round counts.
+// 2. getProcessInfo with 50 and with 200 extra processes running, as time per process
+//    listed (it should stay flat: the walk is linear).
+//
+//   hostutil_bench [images per round] [rounds] [skip-processes]
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+// After windows.h:
+#include <tlhelp32.h>
+
+#include "bmp_image.h"
+#include "hostutil.h"
+#include "testsupport/library.h"
+#include "testsupport/paths.h"
+#include "wincore/unique_resource.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename F>
+double PerSecond(int n, F&& one) {
+    const auto start = Clock::now();
+    for (int i = 0; i < n; ++i) one();
+    return n / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+struct Api {
+    testsupport::Library lib{L"hostutil.dll"};
+    decltype(&::createSharedMemory) create = lib.Get<decltype(&::createSharedMemory)>("createSharedMemory");
+    decltype(&::writeSharedMemory) write = lib.Get<decltype(&::writeSharedMemory)>("writeSharedMemory");
+    decltype(&::readSharedMemory) read = lib.Get<decltype(&::readSharedMemory)>("readSharedMemory");
+    decltype(&::closeSharedMemory) close = lib.Get<decltype(&::closeSharedMemory)>("closeSharedMemory");
+    decltype(&::getProcessInfo) processes = lib.Get<decltype(&::getProcessInfo)>("getProcessInfo");
+};
+
+int ChannelBench(Api& api, int images, int rounds) {
+    constexpr int kW = 1920, kH = 1080;
+    const std::wstring name = testsupport::UniqueName(L"hostutil.bench");
+    if (!api.create(name.c_str(), kW, kH, 4)) return 1;
+    wincore::UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name.c_str()));
+    wincore::UniqueView view(::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    wincore::UniqueHandle mutex(::OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, L"ashgrove_shared_sm_mutex"));
+    if (!view || !mutex) return 1;
+    auto* data = static_cast<uint8_t*>(view.get()) + 48;
+
+    const auto image = hostutil_test::MakeBmp(kW, kH, 32, 1);
+    const auto size = static_cast<uint32_t>(image.size());
+    const size_t pixels = image.size() - 54;
+    std::vector<uint8_t> dst(pixels);
+
+    double copy = 0, locked = 0, channel = 0;
+    for (int r = 0; r < rounds; ++r) {
+        copy = std::max(copy, PerSecond(images, [&] {
+                            std::memcpy(data, image.data(), size);
+                            std::memcpy(dst.data(), data + 54, pixels);
+                        }));
+        locked = std::max(locked, PerSecond(images, [&] {
+                              ::WaitForSingleObject(mutex.get(), INFINITE);
+                              std::memcpy(data, image.data(), size);
+                              ::ReleaseMutex(mutex.get());
+                              if (::WaitForSingleObject(mutex.get(), 0) == WAIT_OBJECT_0) {
+                                  std::memcpy(dst.data(), data + 54, pixels);
+                                  ::ReleaseMutex(mutex.get());
+                              }
+                          }));
+        channel = std::max(channel, PerSecond(images, [&] {
+                               api.write(image.data(), size);
+                               api.read(dst.data(), 0, kW * 4);
+                           }));
+    }
+    if (std::memcmp(dst.data(), image.data() + 54, pixels) != 0) {
+        std::printf("the image read back differs\n");
+        return 1;
+    }
+    auto line = [&](const char* what, double per_s) {
+        std::printf("  %-16s %8.0f images/s  %6.2f GB/s (both copies)\n", what, per_s, per_s * 2.0 * size / 1e9);
+    };
+    std::printf("channel: write + read of a 1920x1080x4 image (%u bytes), best of %d rounds x %d images\n", size,
+                rounds, images);
+    line("memcpy x2", copy);
+    line("memcpy x2+lock", locked);
+    line("write+read", channel);
+    std::printf("  ratio write+read / memcpy x2       = %.3f\n", channel / copy);
+    std::printf("  ratio write+read / memcpy x2+lock  = %.3f  (goal >= 0.9)\n", channel / locked);
+    api.close();
+    return 0;
+}
+
+struct Sleepers {
+    std::vector<wincore::UniqueHandle> processes;
+    explicit Sleepers(int n) {
+        std::wstring path = testsupport::BinPath(L"hostutil_sleeper.exe");
+        // Their output goes nowhere; they share our console (no console host each).
+        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+        wincore::UniqueHandle nul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
+        for (int i = 0; i < n; ++i) {
+            std::wstring cmd = L"\"" + path + L"\" 300000";
+            STARTUPINFOW si{};
+            si.cb = sizeof si;
+            si.dwFlags = STARTF_USESTDHANDLES;
+            si.hStdOutput = si.hStdError = nul.get();
+            PROCESS_INFORMATION pi{};
+            if (!::CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+                break;
+            ::CloseHandle(pi.hThread);
+            processes.emplace_back(pi.hProcess);
+        }
+        ::Sleep(2000);  // let them settle
+    }
+    ~Sleepers() {
+        for (auto& p : processes) ::TerminateProcess(p.get(), 0);
+        for (auto& p : processes) ::WaitForSingleObject(p.get(), 5000);
+    }
+};
+
+// The same snapshot walk with nothing built: the floor for getProcessInfo.
+size_t BareWalk() {
+    wincore::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    size_t n = 0;
+    if (!::Process32FirstW(snapshot.get(), &entry)) return 0;
+    while (::Process32NextW(snapshot.get(), &entry)) ++n;
+    return n;
+}
+
+template <typename F>
+double BestMicroseconds(int calls, F&& f) {
+    double best = 1e18;
+    for (int i = 0; i < calls; ++i) {
+        const auto start = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    }
+    return best;
+}
+
+void ProcessListBench(Api& api) {
+    std::printf("getProcessInfo(\"\") against a bare Toolhelp walk of the same snapshot, best of 10 calls each:\n");
+    std::vector<double> per_process;
+    for (int extra : {50, 200}) {
+        Sleepers sleepers(extra);
+        size_t listed = 0;
+        const double walk = BestMicroseconds(10, [] { (void)BareWalk(); });
+        const double call = BestMicroseconds(10, [&] {
+            const std::string text = api.processes(L"");
+            listed = static_cast<size_t>(std::count(text.begin(), text.end(), '{'));
+        });
+        per_process.push_back(call / static_cast<double>(listed));
+        std::printf("  %3d extra (%zu started): %zu listed; getProcessInfo %8.0f us = %6.1f us per process; "
+                    "bare walk %8.0f us; ratio walk / getProcessInfo = %.3f\n",
+                    extra, sleepers.processes.size(), listed, call, per_process.back(), walk, walk / call);
+    }
+    std::printf("  per-process time, 200 extra / 50 extra = %.2f (1.0 = linear growth)\n",
+                per_process[1] / per_process[0]);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const int images = argc > 1 ? _wtoi(argv[1]) : 100;
+    const int rounds = argc > 2 ? _wtoi(argv[2]) : 5;
+    const bool skip_processes = argc > 3;
+    Api api;
+    if (const int r = ChannelBench(api, images, rounds)) return r;
+    if (!skip_processes) ProcessListBench(api);
+    return 0;
+}

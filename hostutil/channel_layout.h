@@ -1,0 +1,91 @@
+#pragma once
+// The shared-memory image channel: the 48-byte header at the start of the mapping, the
+// mapping-size formula, and the bounds every copy in or out of the data area keeps.
+// No Windows here: the native build tests and fuzzes it.
+//
+// Mapping layout (little-endian):
+//   0  reserved (0)        4  reserved (0)      8  state (1 created, 3 creator closed)
+//   12 data length         16 data offset (48)  20 depth   24 width   28 height
+//   32 reserved (16 bytes)                      48 data area, to the end of the mapping
+// The data area holds a BMP file image: BITMAPFILEHEADER (14 bytes), BITMAPINFOHEADER
+// (40 bytes; biWidth at 18, biHeight at 22, biBitCount at 28), then unpadded pixel rows
+// of (biBitCount x biWidth) / 8 bytes from offset 54.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace hostutil::channel {
+
+struct Header {
+    std::uint32_t reserved0;
+    std::uint32_t reserved1;
+    std::uint32_t state;
+    std::uint32_t data_length;
+    std::uint32_t data_offset;
+    std::uint32_t depth;
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t reserved2[4];
+};
+static_assert(sizeof(Header) == 48, "the channel header is 48 bytes in every build");
+static_assert(offsetof(Header, state) == 8 && offsetof(Header, data_length) == 12 &&
+              offsetof(Header, data_offset) == 16 && offsetof(Header, depth) == 20 &&
+              offsetof(Header, width) == 24 && offsetof(Header, height) == 28);
+
+inline constexpr std::uint32_t kHeaderSize = sizeof(Header);
+inline constexpr std::uint32_t kStateCreated = 1;
+inline constexpr std::uint32_t kStateClosed = 3;
+
+inline constexpr std::uint32_t kBmpHeaderSize = 54;  // file header + information header
+inline constexpr std::uint32_t kBmpWidthOffset = 18;
+inline constexpr std::uint32_t kBmpHeightOffset = 22;
+inline constexpr std::uint32_t kBmpBitCountOffset = 28;
+
+// P = width x height x depth, wrapping at 2^32.
+constexpr std::uint32_t PayloadSize(std::int32_t width, std::int32_t height, std::int32_t depth) noexcept {
+    return static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(height) * static_cast<std::uint32_t>(depth);
+}
+
+// S = floor((P + 1072) / 1024) x 1024 + 1024, in unsigned 32-bit arithmetic: a whole
+// number of kilobytes, at least 1024, and at least P + 1073 unless P wraps the sum.
+constexpr std::uint32_t MappingSize(std::uint32_t payload) noexcept {
+    return (payload + 1072u) / 1024u * 1024u + 1024u;
+}
+
+constexpr std::uint32_t Capacity(std::uint32_t mapping_size) noexcept {
+    return mapping_size > kHeaderSize ? mapping_size - kHeaderSize : 0;
+}
+
+// A write fits when its bytes fit the data area. A larger write is refused whole: a
+// cut image would pass for a complete one.
+constexpr bool WriteFits(std::uint32_t count, std::uint32_t capacity) noexcept { return count <= capacity; }
+
+// Where an opener's data area lies, from the header's data offset and the size of the
+// mapped view. Empty when the offset is not inside the view past the header.
+struct DataArea {
+    std::uint32_t offset;
+    std::uint32_t capacity;
+};
+std::optional<DataArea> LocateDataArea(std::uint32_t data_offset, std::size_t view_size) noexcept;
+
+// The rows a read copies out of the data area.
+struct RowCopy {
+    std::uint32_t row_size = 0;  // bytes per row
+    std::uint32_t rows = 0;      // 0: nothing to copy
+};
+
+// Reads the BMP header out of the first `available` bytes of `data` and decides what a
+// read copies. `available` is the data length recorded by the writer, cut to the
+// capacity of the data area (so a header lying about the length cannot reach past the
+// mapping). Nothing is copied when
+//   - fewer than 54 bytes are available (no complete BMP header),
+//   - biHeight is 0 or negative (top-down images are not copied),
+//   - biWidth is 0 or negative, or biBitCount x biWidth does not fit 32 bits,
+//   - a row is empty, or
+//   - the rows do not all lie within the available bytes (54 + rows x row size).
+// Otherwise every row is copied: a header that promises more rows than were written is
+// refused whole rather than copied in part.
+RowCopy PlanRead(const std::uint8_t* data, std::uint32_t available) noexcept;
+
+}  // namespace hostutil::channel

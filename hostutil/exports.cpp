@@ -1,0 +1,121 @@
+// hostutil's C exports: argument passing and the result buffers; the work is in the
+// query, channel and pipe files. No exception crosses an export.
+
+#include "hostutil.h"
+
+#include <string>
+
+#include "pipe_client.h"
+#include "queries.h"
+#include "shared_channel.h"
+#include "wincore/export_guard.h"
+
+namespace {
+
+// One result buffer per text-returning export: created empty on first use (function
+// statics are initialised once, thread-safely) and released when the library unloads.
+std::string& WindowListBuffer() {
+    static std::string buffer;
+    return buffer;
+}
+std::string& ProcessListBuffer() {
+    static std::string buffer;
+    return buffer;
+}
+std::wstring& MacAddressBuffer() {
+    static std::wstring buffer;
+    return buffer;
+}
+
+constexpr char kEmptyList[] = "[]";
+constexpr wchar_t kNoAddress[] = L"";
+
+hostutil::SharedChannel g_channel;
+
+}  // namespace
+
+extern "C" {
+
+const char* __cdecl getWindowInfo(const wchar_t* title_filter, const wchar_t* class_filter, uint8_t tool_windows,
+                                  uint8_t child_windows) {
+    return wincore::GuardedCall<const char*>(kEmptyList, [&] {
+        std::string& buffer = WindowListBuffer();
+        buffer.clear();
+        buffer = hostutil::ListWindows(title_filter, class_filter, tool_windows != 0, child_windows != 0);
+        return buffer.c_str();
+    });
+}
+
+const char* __cdecl getProcessInfo(const wchar_t* exe_filter) {
+    return wincore::GuardedCall<const char*>(kEmptyList, [&] {
+        std::string& buffer = ProcessListBuffer();
+        buffer.clear();
+        auto list = hostutil::ListProcesses(exe_filter);
+        if (!list) return kEmptyList;
+        buffer = std::move(*list);
+        return buffer.c_str();
+    });
+}
+
+int32_t __cdecl killProcess(const wchar_t* exe_name) {
+    return wincore::GuardedCall<int32_t>(-1, [&] { return hostutil::KillProcessesByName(exe_name); });
+}
+
+bool __cdecl killProcessById(uint32_t process_id) {
+    return wincore::GuardedCall(false, [&] { return hostutil::KillProcessById(process_id); });
+}
+
+int32_t __cdecl openProcess(const wchar_t* application, wchar_t* command_line, const wchar_t* directory) {
+    return wincore::GuardedCall<int32_t>(-1, [&] { return hostutil::StartProcess(application, command_line, directory); });
+}
+
+int32_t __cdecl waitProcess(uint32_t process_id, HostutilProcessEndCallback callback) {
+    return wincore::GuardedCall<int32_t>(-1, [&] { return hostutil::WatchProcess(process_id, callback); });
+}
+
+const wchar_t* __cdecl GetMacAddress(void) {
+    return wincore::GuardedCall<const wchar_t*>(kNoAddress, [] {
+        auto address = hostutil::EthernetMacAddress();
+        if (!address) return kNoAddress;  // the buffer keeps the last address found
+        std::wstring& buffer = MacAddressBuffer();
+        buffer = std::move(*address);
+        return buffer.c_str();
+    });
+}
+
+int32_t __cdecl addDllDirectory(const wchar_t* directory) {
+    return wincore::GuardedCall<int32_t>(-1, [&] { return hostutil::AddDllSearchDirectory(directory); });
+}
+
+bool __cdecl createSharedMemory(const wchar_t* name, int32_t width, int32_t height, int32_t depth) {
+    return wincore::GuardedCall(false, [&] { return g_channel.Create(name, width, height, depth); });
+}
+
+bool __cdecl openSharedMemory(const wchar_t* name, int32_t* width, int32_t* height, int32_t* depth) {
+    return wincore::GuardedCall(false, [&] { return g_channel.Open(name, width, height, depth); });
+}
+
+bool __cdecl writeSharedMemory(const void* source, uint32_t count) {
+    return g_channel.Write(source, count);
+}
+
+bool __cdecl readSharedMemory(void* destination, uint32_t /*unused*/, int32_t pitch) {
+    return g_channel.Read(destination, pitch);
+}
+
+bool __cdecl closeSharedMemory(void) {
+    g_channel.Close();
+    return true;
+}
+
+int32_t __cdecl pipclient(void) {
+    return hostutil::ProbeChatPipe();
+}
+
+// initOverlay, presentOverlay and uninitOverlay (see hostutil.def). The caller removes
+// whatever arguments it passed.
+bool __cdecl hostutil_overlay_placeholder(void) {
+    return true;
+}
+
+}  // extern "C"

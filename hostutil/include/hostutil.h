@@ -1,0 +1,146 @@
+/*
+ * hostutil.dll - desktop services for the client: window and process lists as JSON,
+ * ending, starting and awaiting processes, the Ethernet MAC address, the DLL search
+ * path, a one-image shared-memory channel between two processes, and a probe of the
+ * chat-message pipe.
+ *
+ * All functions use the C calling convention. Texts the library returns belong to the
+ * library: a text stays valid until the next call of the same function (or, for the
+ * constant failure texts, until the library unloads). Copy what you keep; never free it.
+ * The JSON texts are UTF-8; every text argument is NUL-terminated UTF-16.
+ */
+#ifndef TORVIA_HOSTUTIL_H
+#define TORVIA_HOSTUTIL_H
+
+#include <stdint.h>
+#include <wchar.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#if defined(HOSTUTIL_BUILDING)
+#define HOSTUTIL_API
+#else
+#define HOSTUTIL_API __declspec(dllimport)
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Windows and processes -------------------------------------------------------- */
+
+/* Visible top-level windows in Z order (topmost first) as a JSON array of
+ * {"class","szExeFile","th32ProcessID","title"} objects (keys in this order, compact).
+ * A non-empty title_filter / class_filter must equal the title / class name exactly
+ * (case-sensitive); empty or null lets every window through. Tool windows
+ * (WS_EX_TOOLWINDOW) are listed only when tool_windows is non-zero, other windows with
+ * WS_CHILD only when child_windows is non-zero; both flags are read as one byte.
+ * "szExeFile" is the file name of the owner's image, "" when it cannot be read.
+ * The text is valid until the next getWindowInfo call. */
+HOSTUTIL_API const char* __cdecl getWindowInfo(const wchar_t* title_filter, const wchar_t* class_filter,
+                                               uint8_t tool_windows, uint8_t child_windows);
+
+/* Running processes as a JSON array of {"cntUsage","dwFlags","pcPriClassBase",
+ * "szExeFile","th32DefaultHeapID","th32ModuleID","th32ParentProcessID","th32ProcessID"}
+ * objects from a Toolhelp snapshot, its first entry (the idle process on Windows) left
+ * out. A non-empty exe_filter must equal szExeFile exactly (case-sensitive). "[]" when
+ * no snapshot could be taken. Valid until the next getProcessInfo call. */
+HOSTUTIL_API const char* __cdecl getProcessInfo(const wchar_t* exe_filter);
+
+/* Ends (exit code 0) every process whose executable name equals exe_name exactly.
+ * Returns the number of matching processes, counted whether or not each could be
+ * ended; -1 when no snapshot could be taken. */
+HOSTUTIL_API int32_t __cdecl killProcess(const wchar_t* exe_name);
+
+/* Ends the process (exit code 0). True when it could be opened for termination. */
+HOSTUTIL_API bool __cdecl killProcessById(uint32_t process_id);
+
+/* CreateProcessW(application, command_line, ..., directory) with default start-up
+ * information; any of the three may be null where CreateProcessW allows it, and
+ * command_line must be writable. Returns the new process's id, or -1. */
+HOSTUTIL_API int32_t __cdecl openProcess(const wchar_t* application, wchar_t* command_line,
+                                         const wchar_t* directory);
+
+/* Called once with 0 when the awaited process has ended, or with -1 (WAIT_FAILED) when
+ * the wait failed, on a thread of the library's (not the caller's). */
+typedef void(__cdecl* HostutilProcessEndCallback)(int32_t wait_result);
+
+/* Starts a detached worker that waits for the process and then calls the callback (a
+ * null callback is not called). Returns 0 when the wait is set up, -1 when the process
+ * cannot be opened with full access or no worker could be started. Keep the library
+ * loaded while a wait is pending. */
+HOSTUTIL_API int32_t __cdecl waitProcess(uint32_t process_id, HostutilProcessEndCallback callback);
+
+/* ---- Machine ------------------------------------------------------------------------ */
+
+/* The address of the first Ethernet adapter (wireless ones are passed over) as twelve
+ * lowercase hexadecimal digits, UTF-16; "" when there is none or the adapter list does
+ * not fit 16 entries. Valid until the next call. */
+HOSTUTIL_API const wchar_t* __cdecl GetMacAddress(void);
+
+/* Adds a directory to the process's DLL search path. The first successful call also
+ * switches the whole process's default DLL search to the added directories only
+ * (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_USER_DIRS)). Returns 0, or -1 when the
+ * system lacks those functions or the switch failed. The directory need not exist. */
+HOSTUTIL_API int32_t __cdecl addDllDirectory(const wchar_t* directory);
+
+/* ---- Shared-memory image channel ------------------------------------------------------
+ * One channel per process. The mapping starts with a 48-byte header (state at 8: 1
+ * created, 3 creator closed; data length at 12; data offset 48 at 16; depth, width,
+ * height at 20, 24, 28), then the data area to the end of the mapping: a BMP file image
+ * (54 header bytes, then unpadded rows of (biBitCount * biWidth) / 8 bytes). The mapping
+ * is floor((w*h*d + 1072) / 1024) * 1024 + 1024 bytes (unsigned 32-bit arithmetic), its
+ * data area 48 bytes less. Every channel shares the named mutex
+ * "ashgrove_shared_sm_mutex" and the named event "ashgrove_shared_sm_event" (auto-reset;
+ * created for peers, never set or awaited here). Create, open and close are not to be
+ * called while another thread of the process reads or writes. */
+
+/* Creates the named mapping. False when a mapping of that name exists already or a
+ * system call fails. A channel the process had is closed first. */
+HOSTUTIL_API bool __cdecl createSharedMemory(const wchar_t* name, int32_t width, int32_t height, int32_t depth);
+
+/* Opens an existing channel read-only and stores its width, height and depth. False
+ * when there is no such mapping, or its header places the data area outside it. A
+ * channel the process had is closed first. */
+HOSTUTIL_API bool __cdecl openSharedMemory(const wchar_t* name, int32_t* width, int32_t* height, int32_t* depth);
+
+/* Copies count bytes to the start of the data area and records count as the data length,
+ * holding the mutex (waiting as long as it takes). Returns false, writing nothing, when
+ * there is no channel, the channel was only opened (read-only), count is larger than
+ * the data area (the write is refused whole: the previous image and its length stay),
+ * or source is null with a non-zero count. */
+HOSTUTIL_API bool __cdecl writeSharedMemory(const void* source, uint32_t count);
+
+/* Copies the image's pixel rows to destination + i * pitch, in stored order, if the
+ * mutex is free at once (the reader never waits). Returns false only when there is no
+ * channel. True without copying when nothing was written yet, the writer holds the
+ * mutex, or the BMP header is not a bottom-up image whose rows lie wholly within the
+ * recorded data length: fewer than 54 bytes, biHeight <= 0, biWidth <= 0,
+ * biBitCount * biWidth beyond 32 bits, an empty row, or 54 + biHeight rows longer than
+ * the data length (itself cut to the data area). Nothing outside the data area is ever
+ * read; the destination needs room for biHeight rows at pitch. `unused` is ignored. */
+HOSTUTIL_API bool __cdecl readSharedMemory(void* destination, uint32_t unused, int32_t pitch);
+
+/* Closes the channel; a creator first sets the header's state to 3. Always true. */
+HOSTUTIL_API bool __cdecl closeSharedMemory(void);
+
+/* ---- Chat-message pipe and overlay ------------------------------------------------------ */
+
+/* Sends the fixed 130-byte "addChatMessage" USER_ENTER request to
+ * \\.\pipe\ashgrove_pavo_danmu and prints one of "Wrote %d bytes \n",
+ * "CreateNamedPipe failed with error %x \n", "CreateFile failed with error %x \n",
+ * "WriteFile failed with error %x \n" to the standard output. Waits while every pipe
+ * instance is busy. 0 when the request was written, else -1. */
+HOSTUTIL_API int32_t __cdecl pipclient(void);
+
+/* Placeholders: one function under three names; arguments are ignored. Always true. */
+HOSTUTIL_API bool __cdecl initOverlay(void);
+HOSTUTIL_API bool __cdecl presentOverlay(void);
+HOSTUTIL_API bool __cdecl uninitOverlay(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TORVIA_HOSTUTIL_H */

@@ -1,0 +1,152 @@
+#include "shared_channel.h"
+
+#include <cstring>
+
+#include <windows.h>
+
+#include "channel_layout.h"
+
+namespace hostutil {
+
+namespace ch = channel;
+using wincore::UniqueHandle;
+
+namespace {
+
+// Fields of the shared header are read and written one at a time, by copy: another
+// process may change them at any moment.
+std::uint32_t LoadField(const std::uint8_t* view, std::size_t offset) noexcept {
+    std::uint32_t v;
+    std::memcpy(&v, view + offset, sizeof v);
+    return v;
+}
+
+void StoreField(std::uint8_t* view, std::size_t offset, std::uint32_t v) noexcept {
+    std::memcpy(view + offset, &v, sizeof v);
+}
+
+std::size_t ViewSize(const void* view) noexcept {
+    MEMORY_BASIC_INFORMATION info{};
+    return ::VirtualQuery(view, &info, sizeof info) ? info.RegionSize : 0;
+}
+
+}  // namespace
+
+bool SharedChannel::Create(const wchar_t* name, std::int32_t width, std::int32_t height, std::int32_t depth) {
+    // Checked before our own channel goes, so that our own name counts as taken too.
+    const bool exists = UniqueHandle(::OpenFileMappingW(FILE_MAP_READ, FALSE, name)).valid();
+    Close();
+    if (exists) return false;
+
+    const std::uint32_t size = ch::MappingSize(ch::PayloadSize(width, height, depth));
+    ::SetLastError(ERROR_SUCCESS);
+    UniqueHandle mapping(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, size, name));
+    // Another process may have made it between the check above and here.
+    if (!mapping || ::GetLastError() == ERROR_ALREADY_EXISTS) return false;
+    wincore::UniqueView view(::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
+    UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, kChannelMutexName));
+    UniqueHandle event(::CreateEventW(nullptr, FALSE, FALSE, kChannelEventName));
+    if (!view || !mutex || !event) return false;
+
+    auto* bytes = static_cast<std::uint8_t*>(view.get());
+    StoreField(bytes, offsetof(ch::Header, state), ch::kStateCreated);
+    StoreField(bytes, offsetof(ch::Header, data_offset), ch::kHeaderSize);
+    StoreField(bytes, offsetof(ch::Header, depth), static_cast<std::uint32_t>(depth));
+    StoreField(bytes, offsetof(ch::Header, width), static_cast<std::uint32_t>(width));
+    StoreField(bytes, offsetof(ch::Header, height), static_cast<std::uint32_t>(height));
+
+    m_mapping = std::move(mapping);
+    m_view = std::move(view);
+    m_mutex = std::move(mutex);
+    m_event = std::move(event);
+    m_data = bytes + ch::kHeaderSize;
+    m_capacity = ch::Capacity(size);
+    m_creator = true;
+    return true;
+}
+
+bool SharedChannel::Open(const wchar_t* name, std::int32_t* width, std::int32_t* height, std::int32_t* depth) {
+    Close();
+    UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_READ, FALSE, name));
+    if (!mapping) return false;
+    wincore::UniqueView view(::MapViewOfFile(mapping.get(), FILE_MAP_READ, 0, 0, 0));
+    UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, kChannelMutexName));
+    UniqueHandle event(::CreateEventW(nullptr, FALSE, FALSE, kChannelEventName));
+    if (!view || !mutex || !event) return false;
+
+    // The creator decides where the data area starts; it must lie inside our view.
+    const auto* bytes = static_cast<const std::uint8_t*>(view.get());
+    const std::size_t view_size = ViewSize(bytes);
+    if (view_size < ch::kHeaderSize) return false;
+    const auto area = ch::LocateDataArea(LoadField(bytes, offsetof(ch::Header, data_offset)), view_size);
+    if (!area) return false;
+
+    if (width) *width = static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, width)));
+    if (height) *height = static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, height)));
+    if (depth) *depth = static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, depth)));
+
+    m_mapping = std::move(mapping);
+    m_view = std::move(view);
+    m_mutex = std::move(mutex);
+    m_event = std::move(event);
+    // An honest header's sizes give the exact data area; the view (whole pages) bounds
+    // any header.
+    const std::uint32_t payload = ch::PayloadSize(static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, width))),
+                                                  static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, height))),
+                                                  static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, depth))));
+    const std::uint32_t mapping_size = ch::MappingSize(payload);
+    std::uint32_t capacity = area->capacity;
+    if (mapping_size >= area->offset && mapping_size - area->offset < capacity) capacity = mapping_size - area->offset;
+    m_data = ViewBytes() + area->offset;
+    m_capacity = capacity;
+    m_creator = false;
+    return true;
+}
+
+bool SharedChannel::Write(const void* source, std::uint32_t count) noexcept {
+    if (!IsOpen() || !m_creator) return false;  // an opener's view is read-only
+    if (!ch::WriteFits(count, m_capacity) || (count != 0 && source == nullptr)) return false;
+
+    const DWORD wait = ::WaitForSingleObject(m_mutex.get(), INFINITE);
+    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return false;  // never write unguarded
+    if (count != 0) std::memcpy(m_data, source, count);
+    StoreField(ViewBytes(), offsetof(ch::Header, data_length), count);
+    ::ReleaseMutex(m_mutex.get());
+    return true;
+}
+
+bool SharedChannel::Read(void* destination, std::int32_t pitch) noexcept {
+    if (!IsOpen()) return false;
+    if (LoadField(ViewBytes(), offsetof(ch::Header, data_length)) == 0) return true;
+
+    // The reader never waits: a busy writer means no image this time.
+    const DWORD wait = ::WaitForSingleObject(m_mutex.get(), 0);
+    if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return true;
+
+    // The length is read again under the mutex and cut to our data area, so neither a
+    // stale nor a hostile length takes the copy past the mapping.
+    std::uint32_t available = LoadField(ViewBytes(), offsetof(ch::Header, data_length));
+    if (available > m_capacity) available = m_capacity;
+    const ch::RowCopy plan = ch::PlanRead(m_data, available);
+    if (destination) {
+        auto* out = static_cast<std::uint8_t*>(destination);
+        for (std::uint32_t i = 0; i < plan.rows; ++i)
+            std::memcpy(out + static_cast<std::ptrdiff_t>(i) * pitch,
+                        m_data + ch::kBmpHeaderSize + static_cast<std::size_t>(i) * plan.row_size, plan.row_size);
+    }
+    ::ReleaseMutex(m_mutex.get());
+    return true;
+}
+
+void SharedChannel::Close() noexcept {
+    if (m_view && m_creator) StoreField(ViewBytes(), offsetof(ch::Header, state), ch::kStateClosed);
+    m_view.reset();
+    m_mapping.reset();
+    m_mutex.reset();
+    m_event.reset();
+    m_data = nullptr;
+    m_capacity = 0;
+    m_creator = false;
+}
+
+}  // namespace hostutil

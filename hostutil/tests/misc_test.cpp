@@ -1,0 +1,53 @@
+// addDllDirectory, the overlay placeholders and the MAC address text.
+
+#include <cwctype>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "hostutil_api.h"
+#include "testsupport/paths.h"
+
+namespace {
+
+TEST(AddDllDirectory, DllInTheAddedDirectoryLoadsByBareName) {
+    hostutil_test::Hostutil api;
+    const std::wstring dir = testsupport::BinPath(L"probe_dlls");
+    ASSERT_NE(::GetFileAttributesW((dir + L"\\hostutil_probe.dll").c_str()), INVALID_FILE_ATTRIBUTES);
+    ASSERT_EQ(::LoadLibraryW(L"hostutil_probe.dll"), nullptr) << "not on the search path yet";
+
+    EXPECT_EQ(api.addDllDirectory(L"C:\\no\\such\\directory"), 0) << "the cookie is not examined";
+    EXPECT_EQ(api.addDllDirectory(dir.c_str()), 0);
+    HMODULE probe = ::LoadLibraryW(L"hostutil_probe.dll");
+    ASSERT_NE(probe, nullptr) << ::GetLastError();
+    auto value = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(::GetProcAddress(probe, "hostutil_probe_value")));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value(), 4242);
+    ::FreeLibrary(probe);
+}
+
+TEST(Overlay, ThreeNamesOneFunctionAlwaysTrue) {
+    hostutil_test::Hostutil api;
+    EXPECT_TRUE(api.presentOverlay());
+    EXPECT_TRUE(api.initOverlay());
+    EXPECT_TRUE(api.uninitOverlay());
+    EXPECT_EQ(reinterpret_cast<void*>(api.initOverlay), reinterpret_cast<void*>(api.presentOverlay));
+    EXPECT_EQ(reinterpret_cast<void*>(api.initOverlay), reinterpret_cast<void*>(api.uninitOverlay));
+    // Arguments are ignored; the caller removes them.
+    auto with_args = reinterpret_cast<bool(__cdecl*)(int, const char*, double)>(reinterpret_cast<void*>(api.initOverlay));
+    EXPECT_TRUE(with_args(1, "x", 2.0));
+}
+
+TEST(MacAddress, TwelveLowercaseDigitsOrEmpty) {
+    hostutil_test::Hostutil api;
+    const std::wstring mac = api.GetMacAddress();
+    // The address itself is proven in a network namespace with a veth of known address
+    // (hostutil_mac_netns); here only its form on whatever adapters this machine has.
+    if (mac.empty()) GTEST_SKIP() << "no Ethernet adapter reported";
+    ASSERT_EQ(mac.size(), 12u);
+    for (wchar_t c : mac) EXPECT_TRUE((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f')) << static_cast<int>(c);
+    EXPECT_EQ(std::wstring(api.GetMacAddress()), mac);
+}
+
+}  // namespace

@@ -1,0 +1,52 @@
+// pipclient against a real pipe server process; pipclient runs in a client process of
+// its own (hostutil_peer.exe) so that its standard output can be read.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "chat_request.h"
+#include "testsupport/process.h"
+
+namespace {
+
+using testsupport::ChildProcess;
+
+std::string Hex(const hostutil::ChatRequest& r) {
+    std::string s;
+    char b[3];
+    for (auto c : r) {
+        std::snprintf(b, sizeof b, "%02x", c);
+        s += b;
+    }
+    return s;
+}
+
+TEST(PipeClient, ServerReceivesExactlyTheRequest) {
+    ChildProcess server(L"hostutil_pipe_server.exe", L"");
+    ASSERT_TRUE(server.WaitForOutput("listening")) << server.Output();
+    ChildProcess client(L"hostutil_peer.exe", L"pipe");
+    ASSERT_EQ(client.Wait(30000), 0);
+    EXPECT_EQ(client.Output(), "Wrote 130 bytes \nresult 0\n");
+    ASSERT_EQ(server.Wait(30000), 0);
+    const std::string received = server.Output();
+    EXPECT_NE(received.find("received 130 hex=" + Hex(hostutil::BuildChatRequest()) + "\n"), std::string::npos)
+        << received;
+    EXPECT_NE(received.find("hex=7b"), std::string::npos) << "starts with {";
+}
+
+TEST(PipeClient, NoServerGivesErrorTwo) {
+    ChildProcess client(L"hostutil_peer.exe", L"pipe");
+    ASSERT_EQ(client.Wait(30000), 0);
+    EXPECT_EQ(client.Output(), "CreateNamedPipe failed with error 2 \nresult -1\n");
+}
+
+TEST(PipeClient, ServerThatOnlyReadsRefusesTheReadWriteOpen) {
+    ChildProcess server(L"hostutil_pipe_server.exe", L"inbound");
+    ASSERT_TRUE(server.WaitForOutput("listening")) << server.Output();
+    ChildProcess client(L"hostutil_peer.exe", L"pipe");
+    ASSERT_EQ(client.Wait(30000), 0);
+    EXPECT_EQ(client.Output(), "CreateFile failed with error 5 \nresult -1\n");
+}
+
+}  // namespace

@@ -1,0 +1,239 @@
+// getProcessInfo, killProcess, killProcessById, openProcess and waitProcess against
+// real helper processes.
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <windows.h>
+// After windows.h:
+#include <tlhelp32.h>
+
+#include "hostutil_api.h"
+#include "testsupport/paths.h"
+#include "testsupport/process.h"
+#include "wincore/text.h"
+#include "wincore/unique_resource.h"
+
+namespace {
+
+using nlohmann::json;
+using testsupport::ChildProcess;
+using wincore::UniqueHandle;
+
+constexpr wchar_t kSleeper[] = L"hostutil_sleeper.exe";
+// The same program under a name that differs only in letter case, in a folder of its
+// own (the file system does not tell the two names apart).
+constexpr wchar_t kSleeperOtherCase[] = L"HostUtil_Sleeper.exe";
+std::wstring OtherCasePath() { return testsupport::BinPath(L"case_variant\\") + kSleeperOtherCase; }
+
+std::set<DWORD> Pids(const json& list) {
+    std::set<DWORD> pids;
+    for (const auto& e : list) pids.insert(e["th32ProcessID"].get<DWORD>());
+    return pids;
+}
+
+bool Running(DWORD pid) {
+    UniqueHandle p(::OpenProcess(SYNCHRONIZE, FALSE, pid));
+    return p && ::WaitForSingleObject(p.get(), 0) == WAIT_TIMEOUT;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ::CreateDirectoryW(testsupport::BinPath(L"case_variant").c_str(), nullptr);
+        ::CopyFileW(testsupport::BinPath(kSleeper).c_str(), OtherCasePath().c_str(), FALSE);
+    }
+    std::unique_ptr<ChildProcess> Start(const std::wstring& program, const wchar_t* ms = L"60000") {
+        auto child = std::make_unique<ChildProcess>(program, ms);
+        EXPECT_TRUE(child->WaitForOutput("ready"));
+        return child;
+    }
+    hostutil_test::Hostutil api;
+};
+
+TEST_F(ProcessTest, ListSkipsTheSnapshotsFirstEntryAndCarriesEveryField) {
+    // Our own snapshot, for the first entry and our own record.
+    UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W first{};
+    first.dwSize = sizeof first;
+    ASSERT_TRUE(::Process32FirstW(snapshot.get(), &first));
+    PROCESSENTRY32W self{};
+    self.dwSize = sizeof self;
+    while (::Process32NextW(snapshot.get(), &self) && self.th32ProcessID != ::GetCurrentProcessId()) {
+    }
+    ASSERT_EQ(self.th32ProcessID, ::GetCurrentProcessId());
+
+    const json all = json::parse(api.getProcessInfo(L""));
+    EXPECT_EQ(Pids(all).count(first.th32ProcessID), 0u) << "the first entry is never listed";
+    const auto me = std::find_if(all.begin(), all.end(),
+                                 [](const json& e) { return e["th32ProcessID"] == ::GetCurrentProcessId(); });
+    ASSERT_NE(me, all.end());
+    const json expected = {{"cntUsage", self.cntUsage},
+                           {"dwFlags", self.dwFlags},
+                           {"pcPriClassBase", self.pcPriClassBase},
+                           {"szExeFile", wincore::WideToUtf8(self.szExeFile)},
+                           {"th32DefaultHeapID", self.th32DefaultHeapID},
+                           {"th32ModuleID", self.th32ModuleID},
+                           {"th32ParentProcessID", self.th32ParentProcessID},
+                           {"th32ProcessID", self.th32ProcessID}};
+    EXPECT_EQ(*me, expected);
+    EXPECT_EQ(me->dump(), expected.dump()) << "keys sorted, compact";
+}
+
+TEST_F(ProcessTest, FilterIsWholeAndCaseSensitive) {
+    auto a = Start(kSleeper), b = Start(kSleeper), other = Start(OtherCasePath());
+    const json list = json::parse(api.getProcessInfo(kSleeper));
+    EXPECT_EQ(Pids(list), (std::set<DWORD>{a->pid(), b->pid()}));
+    for (const auto& e : list) {
+        EXPECT_EQ(e["szExeFile"], "hostutil_sleeper.exe");
+        EXPECT_EQ(e["th32ParentProcessID"], ::GetCurrentProcessId());
+    }
+    EXPECT_EQ(Pids(json::parse(api.getProcessInfo(kSleeperOtherCase))), std::set<DWORD>{other->pid()});
+    EXPECT_STREQ(api.getProcessInfo(L"HOSTUTIL_SLEEPER.EXE"), "[]");
+    EXPECT_STREQ(api.getProcessInfo(L"hostutil_sleeper"), "[]");
+}
+
+TEST_F(ProcessTest, KillProcessEndsAndCountsExactNameMatchesOnly) {
+    auto a = Start(kSleeper), b = Start(kSleeper), other = Start(OtherCasePath());
+    EXPECT_EQ(api.killProcess(L"no_such_program.exe"), 0);
+    EXPECT_EQ(api.killProcess(L""), 0);
+    EXPECT_EQ(api.killProcess(kSleeper), 2);
+    EXPECT_EQ(a->Wait(5000), 0) << "ended with exit code 0";
+    EXPECT_EQ(b->Wait(5000), 0);
+    EXPECT_TRUE(Running(other->pid())) << "a name differing in case is not matched";
+    EXPECT_EQ(api.killProcess(kSleeper), 0);
+}
+
+TEST_F(ProcessTest, KillProcessByIdEndsOneProcess) {
+    auto a = Start(kSleeper), b = Start(kSleeper);
+    EXPECT_TRUE(api.killProcessById(a->pid()));
+    EXPECT_EQ(a->Wait(5000), 0);
+    EXPECT_TRUE(Running(b->pid()));
+    EXPECT_FALSE(api.killProcessById(0xFFFFFFF0u));
+}
+
+TEST_F(ProcessTest, OpenProcessStartsAProgramAndReturnsItsId) {
+    std::wstring path = testsupport::BinPath(kSleeper);
+    std::wstring cmd = L"\"" + path + L"\" 60000";
+    const int32_t pid = api.openProcess(path.c_str(), cmd.data(), testsupport::BinDir().c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(Running(static_cast<DWORD>(pid)));
+    EXPECT_EQ(Pids(json::parse(api.getProcessInfo(kSleeper))), std::set<DWORD>{static_cast<DWORD>(pid)});
+    EXPECT_TRUE(api.killProcessById(static_cast<DWORD>(pid)));
+
+    // The command line alone names the program; null directory: the caller's.
+    std::wstring cmd_only = L"\"" + path + L"\" 1";
+    EXPECT_GT(api.openProcess(nullptr, cmd_only.data(), nullptr), 0);
+
+    std::wstring missing = testsupport::BinPath(L"no_such_program.exe");
+    std::wstring missing_cmd = L"\"" + missing + L"\"";
+    EXPECT_EQ(api.openProcess(missing.c_str(), missing_cmd.data(), nullptr), -1);
+    EXPECT_EQ(api.openProcess(path.c_str(), cmd.data(), L"C:\\no\\such\\directory"), -1);
+}
+
+struct WaitResult {
+    std::atomic<int> calls{0};
+    std::atomic<int32_t> value{12345};
+    std::atomic<DWORD> thread{0};
+    UniqueHandle done{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+};
+WaitResult* g_wait = nullptr;
+
+void __cdecl OnProcessEnd(int32_t result) {
+    g_wait->value = result;
+    g_wait->thread = ::GetCurrentThreadId();
+    ++g_wait->calls;
+    ::SetEvent(g_wait->done.get());
+}
+
+TEST_F(ProcessTest, WaitProcessCallsBackZeroOnAnotherThreadWhenTheProcessEnds) {
+    WaitResult result;
+    g_wait = &result;
+    auto child = Start(kSleeper, L"400");
+    ASSERT_EQ(api.waitProcess(child->pid(), OnProcessEnd), 0);
+    EXPECT_EQ(result.calls, 0) << "returns at once";
+    ASSERT_EQ(::WaitForSingleObject(result.done.get(), 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(result.value, 0);
+    EXPECT_NE(result.thread, ::GetCurrentThreadId());
+    EXPECT_EQ(child->Wait(1000), 7) << "the process ended by itself";
+    ::Sleep(100);
+    EXPECT_EQ(result.calls, 1);
+}
+
+TEST_F(ProcessTest, WaitProcessForAMissingIdFailsAndNeverCallsBack) {
+    WaitResult result;
+    g_wait = &result;
+    EXPECT_EQ(api.waitProcess(0xFFFFFFF0u, OnProcessEnd), -1);
+    ::Sleep(200);
+    EXPECT_EQ(result.calls, 0);
+
+    // A null callback: the wait still runs and ends quietly.
+    auto child = Start(kSleeper, L"100");
+    EXPECT_EQ(api.waitProcess(child->pid(), nullptr), 0);
+    EXPECT_EQ(child->Wait(5000), 7);
+    ::Sleep(200);
+}
+
+// Handles this process holds, from the system's handle table (GetProcessHandleCount
+// gives 0 under Wine).
+long OwnHandleCount() {
+    struct Entry {
+        ULONG owner;
+        BYTE type;
+        BYTE flags;
+        USHORT value;
+        void* object;
+        ULONG access;
+    };
+    using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
+    auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    std::vector<unsigned char> buffer(1 << 20);
+    for (;;) {
+        ULONG needed = 0;
+        const LONG status = query(16 /* SystemHandleInformation */, buffer.data(), static_cast<ULONG>(buffer.size()),
+                                  &needed);
+        if (status == static_cast<LONG>(0xC0000004) /* info length mismatch */) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        }
+        if (status != 0) return -1;
+        break;
+    }
+    ULONG_PTR count = 0;
+    std::memcpy(&count, buffer.data(), sizeof(ULONG));
+    const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
+    long own = 0;
+    for (ULONG_PTR i = 0; i < count; ++i) own += entries[i].owner == ::GetCurrentProcessId();
+    return own;
+}
+
+TEST_F(ProcessTest, NoHandleIsLeftOpenByTheQueries) {
+    auto child = Start(kSleeper);
+    std::wstring missing = L"C:\\no_such_program.exe";
+    auto round = [&] {
+        (void)api.getProcessInfo(L"");
+        (void)api.getWindowInfo(L"", L"", true, true);
+        (void)api.killProcess(L"no_such_program.exe");
+        (void)api.killProcessById(0xFFFFFFF0u);
+        (void)api.GetMacAddress();
+        (void)api.openProcess(missing.c_str(), nullptr, nullptr);
+        std::wstring cmd = L"\"" + testsupport::BinPath(kSleeper) + L"\" 0";
+        const int32_t pid = api.openProcess(nullptr, cmd.data(), nullptr);
+        UniqueHandle started(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+        ::WaitForSingleObject(started.get(), 5000);
+    };
+    round();  // first uses set up the system's own handles (network, windows)
+    const long before = OwnHandleCount();
+    if (before <= 0) GTEST_SKIP() << "this system does not list a process's handles";
+    for (int i = 0; i < 30; ++i) round();
+    const long after = OwnHandleCount();
+    EXPECT_LE(after, before + 2) << before << " -> " << after << " handles after 30 rounds";
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// getWindowInfo against real windows made by a helper process under Xvfb.
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <windows.h>
+
+#include "hostutil_api.h"
+#include "testsupport/process.h"
+#include "wincore/text.h"
+
+namespace {
+
+using nlohmann::json;
+
+class WindowInfoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tag = std::to_wstring(::GetCurrentProcessId());
+        host = std::make_unique<testsupport::ChildProcess>(L"hostutil_window_host.exe", tag);
+        ASSERT_TRUE(host->WaitForOutput("ready")) << host->Output();
+        utag = wincore::WideToUtf8(tag);
+    }
+    std::wstring Class(const wchar_t* kind) const { return std::wstring(L"HostutilProbe.") + kind + L"." + tag; }
+    std::string Raw(const std::wstring& title, const std::wstring& cls, bool tool, bool child) {
+        return api.getWindowInfo(title.c_str(), cls.c_str(), tool, child);
+    }
+    json List(const std::wstring& title, const std::wstring& cls, bool tool, bool child) {
+        return json::parse(Raw(title, cls, tool, child));
+    }
+    // The probe windows (by class) present in a list.
+    std::vector<std::string> ProbeKinds(const json& list) const {
+        std::vector<std::string> kinds;
+        for (const auto& e : list) {
+            const std::string cls = e["class"];
+            const std::string suffix = "." + utag;
+            if (cls.rfind("HostutilProbe.", 0) == 0 && cls.size() > suffix.size() &&
+                cls.compare(cls.size() - suffix.size(), suffix.size(), suffix) == 0)
+                kinds.push_back(cls.substr(14, cls.size() - 14 - suffix.size()));
+        }
+        std::sort(kinds.begin(), kinds.end());
+        return kinds;
+    }
+
+    hostutil_test::Hostutil api;
+    std::wstring tag;
+    std::string utag;
+    std::unique_ptr<testsupport::ChildProcess> host;
+};
+
+TEST_F(WindowInfoTest, HelperWindowsCarryTheStylesUnderTest) {
+    const std::string out = host->Output();
+    // The child-style windows really carry WS_CHILD as top-level windows; the others not.
+    for (const char* kind : {"Main", "Empty", "Tool", "Child", "ToolChild"}) {
+        const std::string key = std::string("style HostutilProbe.") + kind + "." + utag + " ";
+        const size_t at = out.find(key);
+        ASSERT_NE(at, std::string::npos) << out;
+        const unsigned long style = std::stoul(out.substr(at + key.size(), 8), nullptr, 16);
+        const bool child_style = std::string(kind).find("Child") != std::string::npos;
+        EXPECT_EQ((style & WS_CHILD) != 0, child_style) << kind;
+        EXPECT_NE(style & WS_VISIBLE, 0u) << kind;
+    }
+}
+
+TEST_F(WindowInfoTest, EntryCarriesEscapedTitleClassOwnerAndExeFile) {
+    const std::string text = Raw(L"", Class(L"Main"), false, false);
+    const std::string expected = R"([{"class":"HostutilProbe.Main.)" + utag +
+                                 R"(","szExeFile":"hostutil_window_host.exe","th32ProcessID":)" +
+                                 std::to_string(host->pid()) +
+                                 R"(,"title":"探针窗口 \"引号\" C:\\dir\\file\nsecond line )" + utag + R"("}])";
+    EXPECT_EQ(text, expected);
+}
+
+TEST_F(WindowInfoTest, FlagsSelectToolAndChildStyleWindows) {
+    const struct {
+        bool tool, child;
+        std::vector<std::string> kinds;
+    } cases[] = {
+        {false, false, {"Empty", "Main"}},
+        {true, false, {"Empty", "Main", "Tool", "ToolChild"}},
+        {false, true, {"Child", "Empty", "Main"}},
+        {true, true, {"Child", "Empty", "Main", "Tool", "ToolChild"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tool=" << c.tool << " child=" << c.child);
+        EXPECT_EQ(ProbeKinds(List(L"", L"", c.tool, c.child)), c.kinds);  // hidden never listed
+    }
+    // Any non-zero byte is true.
+    const json list = json::parse(api.getWindowInfo(L"", Class(L"Tool").c_str(), 0x80, 0));
+    EXPECT_EQ(list.size(), 1u);
+}
+
+TEST_F(WindowInfoTest, FiltersAreWholeCaseSensitiveAndCombined) {
+    const std::wstring title = L"tool " + tag;
+    EXPECT_EQ(List(title, L"", true, false).size(), 1u);
+    EXPECT_EQ(List(L"TOOL " + tag, L"", true, false), json::array());
+    EXPECT_EQ(List(L"tool", L"", true, false), json::array());
+    EXPECT_EQ(List(title, Class(L"Tool"), true, false).size(), 1u);
+    EXPECT_EQ(List(title, Class(L"Main"), true, false), json::array());
+    EXPECT_EQ(Raw(L"", L"hostutilprobe.main." + tag, false, false), "[]");
+    EXPECT_EQ(Raw(L"", L"no such class", true, true), "[]");
+    // The Chinese title with its quotation marks, backslashes and line feed matches whole.
+    const json main = List(L"探针窗口 \"引号\" C:\\dir\\file\nsecond line " + tag, L"", false, false);
+    ASSERT_EQ(main.size(), 1u);
+    EXPECT_EQ(main[0]["class"], wincore::WideToUtf8(Class(L"Main")));
+}
+
+TEST_F(WindowInfoTest, EmptyTitleKeepsItsFullClassName) {
+    const json list = List(L"", Class(L"Empty"), false, false);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["title"], "");
+    EXPECT_EQ(list[0]["class"], wincore::WideToUtf8(Class(L"Empty")));
+    EXPECT_EQ(list[0]["th32ProcessID"], host->pid());
+}
+
+TEST_F(WindowInfoTest, ListIsInZOrderAndTheBufferIsReplacedByTheNextCall) {
+    const char* first = api.getWindowInfo(L"", L"", true, true);
+    const std::string copy = first;
+    const json all = json::parse(copy);
+    // The probe windows were shown in creation order: the latest one is on top.
+    std::vector<std::string> order;
+    for (const auto& e : all) {
+        const std::string cls = e["class"];
+        if (cls.find("HostutilProbe.") == 0 && cls.find("." + utag) != std::string::npos) order.push_back(cls);
+    }
+    ASSERT_EQ(order.size(), 5u);
+    EXPECT_EQ(order.front(), "HostutilProbe.ToolChild." + utag);
+    EXPECT_EQ(order.back(), "HostutilProbe.Main." + utag);
+    // A new call replaces the text; a copy taken before stays as it was.
+    EXPECT_STREQ(api.getWindowInfo(L"", L"no such class", false, false), "[]");
+    EXPECT_EQ(json::parse(copy), all);
+}
+
+}  // namespace
