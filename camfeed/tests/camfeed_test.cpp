@@ -12,6 +12,7 @@
 
 #include "frame_format.h"
 #include "frame_region_names.h"
+#include "testsupport/handles.h"
 #include "testsupport/hash.h"
 #include "testsupport/library.h"
 #include "testsupport/paths.h"
@@ -289,13 +290,14 @@ TEST_F(CamfeedTest, TwoWriterProcessesShareOneRegionAndNeverTearAFrame) {
 
 TEST_F(CamfeedTest, ReopeningReplacesHandlesWithoutLeakingThem) {
     ASSERT_EQ(cam.IpcOpen(), 1);
+    const long open = testsupport::OwnHandleCount();
     cam.IpcClose();
-    DWORD first = 0, later = 0;
-    ASSERT_TRUE(::GetProcessHandleCount(::GetCurrentProcess(), &first));
+    const long first = testsupport::OwnHandleCount();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(open - first, 1) << "closing gives back the mapping; the mutex and event stay";
     for (int i = 0; i < 20; ++i) ASSERT_EQ(cam.IpcOpen(), 1);
     cam.IpcClose();
-    ASSERT_TRUE(::GetProcessHandleCount(::GetCurrentProcess(), &later));
-    EXPECT_EQ(later, first);
+    EXPECT_EQ(testsupport::OwnHandleCount(), first);
 }
 
 TEST_F(CamfeedTest, OpenFailsWhenAnExistingRegionIsTooSmall) {

@@ -14,6 +14,7 @@
 #include <tlhelp32.h>
 
 #include "hostutil_api.h"
+#include "testsupport/handles.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
 #include "wincore/text.h"
@@ -179,40 +180,6 @@ TEST_F(ProcessTest, WaitProcessForAMissingIdFailsAndNeverCallsBack) {
     ::Sleep(200);
 }
 
-// Handles this process holds, from the system's handle table (GetProcessHandleCount
-// gives 0 under Wine).
-long OwnHandleCount() {
-    struct Entry {
-        ULONG owner;
-        BYTE type;
-        BYTE flags;
-        USHORT value;
-        void* object;
-        ULONG access;
-    };
-    using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
-    auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    std::vector<unsigned char> buffer(1 << 20);
-    for (;;) {
-        ULONG needed = 0;
-        const LONG status = query(16 /* SystemHandleInformation */, buffer.data(), static_cast<ULONG>(buffer.size()),
-                                  &needed);
-        if (status == static_cast<LONG>(0xC0000004) /* info length mismatch */) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (status != 0) return -1;
-        break;
-    }
-    ULONG_PTR count = 0;
-    std::memcpy(&count, buffer.data(), sizeof(ULONG));
-    const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
-    long own = 0;
-    for (ULONG_PTR i = 0; i < count; ++i) own += entries[i].owner == ::GetCurrentProcessId();
-    return own;
-}
-
 TEST_F(ProcessTest, NoHandleIsLeftOpenByTheQueries) {
     auto child = Start(kSleeper);
     std::wstring missing = L"C:\\no_such_program.exe";
@@ -229,10 +196,10 @@ TEST_F(ProcessTest, NoHandleIsLeftOpenByTheQueries) {
         ::WaitForSingleObject(started.get(), 5000);
     };
     round();  // first uses set up the system's own handles (network, windows)
-    const long before = OwnHandleCount();
+    const long before = testsupport::OwnHandleCount();
     if (before <= 0) GTEST_SKIP() << "this system does not list a process's handles";
     for (int i = 0; i < 30; ++i) round();
-    const long after = OwnHandleCount();
+    const long after = testsupport::OwnHandleCount();
     EXPECT_LE(after, before + 2) << before << " -> " << after << " handles after 30 rounds";
 }
 
