@@ -15,6 +15,16 @@ dest=out/release/$name
 rm -rf "$dest" "out/release/$name.zip"
 for width in win32 win64; do
   cmake --install "build/$width" --prefix "$dest/$width" >/dev/null
+  # The engine SDK here is our test stand-in, never to be shipped in place of the real one.
+  standin="$dest/$width/engine-sdk-standin"
+  mkdir -p "$standin"
+  mv "$dest/$width"/bin/ZegoExpressEngine.dll "$dest/$width"/lib/ZegoExpressEngine.* "$standin/"
+  cat > "$standin/README.txt" <<'TXT'
+TEST STAND-IN, NOT THE REAL ENGINE SDK.
+ZegoExpressEngine.dll here is the project's own stand-in for the real-time audio engine:
+a deterministic simulated room service used by rtcbridge's tests and demo. Ship
+rtcbridge.dll with the vendor's real ZegoExpressEngine.dll instead.
+TXT
 done
 mkdir -p "$dest/docs"
 cp README.md "$dest/"
