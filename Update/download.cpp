@@ -25,7 +25,7 @@ bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, H
 
     if (!update::IsUpdateHostAllowed(host, update::settings::kDefaultUpdateHost,
                                      update::settings::kAllowedUpdateDomain)) {
-        ShowMessage(L"Update host not allowed: %s", host.c_str());
+        ShowMessage(L"Update host not allowed: %ls", host.c_str());
         return false;
     }
     path = update::NormalizeUrlPath(std::move(path));

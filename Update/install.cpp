@@ -31,7 +31,7 @@ std::wstring TemporaryInstallerPath() {
     const DWORD n = ::GetEnvironmentVariableW(L"APPDATA", appData, 260);
     if (n == 0 || n >= 260) return {};
     wchar_t path[520];
-    std::swprintf(path, 520, L"%s\\VELA_%u_%u.exe", appData, static_cast<unsigned>(::GetCurrentProcessId()),
+    std::swprintf(path, 520, L"%ls\\VELA_%u_%u.exe", appData, static_cast<unsigned>(::GetCurrentProcessId()),
                   static_cast<unsigned>(::GetTickCount()));
     return path;
 }
@@ -78,7 +78,7 @@ wincore::UniqueHandle HoldForProof(const std::wstring& path) {
 UINT Reject(wincore::UniqueHandle& hold, const std::wstring& path, const wchar_t* text) {
     hold.reset();
     ::DeleteFileW(path.c_str());
-    ShowMessage(L"%s", text);
+    ShowMessage(L"%ls", text);
     return 0;
 }
 
@@ -95,12 +95,12 @@ UINT InstallThreadProc(LPVOID param) {
 
     const std::wstring path = TemporaryInstallerPath();
     if (path.empty()) {
-        ShowMessage(L"%s", L"APPDATA is not set, abort update");
+        ShowMessage(L"%ls", L"APPDATA is not set, abort update");
         return 0;
     }
     if (job.host.empty() || !update::IsUpdateHostAllowed(job.host, update::settings::kDefaultUpdateHost,
                                                          update::settings::kAllowedUpdateDomain)) {
-        ShowMessage(L"%s", L"Update host not allowed, abort update");
+        ShowMessage(L"%ls", L"Update host not allowed, abort update");
         return 0;
     }
     if (!DownloadFile(job.host, job.url, path, job.progress)) return 0;

@@ -73,7 +73,7 @@ void CUpdateDlg::ReadJobFromCommandLine(const std::wstring& cmdLine) {
     m_strHost = wincore::Utf8ToWide(json.host);
     if (!update::IsUpdateHostAllowed(m_strHost, update::settings::kDefaultUpdateHost,
                                      update::settings::kAllowedUpdateDomain)) {
-        ShowMessage(L"Update host not allowed: %s", m_strHost.c_str());
+        ShowMessage(L"Update host not allowed: %ls", m_strHost.c_str());
         m_strHost.clear();
         return;
     }
@@ -90,19 +90,19 @@ void CUpdateDlg::ReadInstallLocation() {
         rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, 0x2013F, key.put());
         if (rc != ERROR_SUCCESS) return;
     } else if (rc == ERROR_ACCESS_DENIED) {
-        ShowMessage(L"%s", L"请使用管理员身份运行");
+        ShowMessage(L"%ls", L"请使用管理员身份运行");
         return;
     } else if (rc != ERROR_SUCCESS) {
-        ShowMessage(L"%s", L"注册表读取错误1");
+        ShowMessage(L"%ls", L"注册表读取错误1");
         return;
     }
     std::wstring location, version;
     if (!ReadRegText(key.get(), L"InstallLocation", location)) {
-        ShowMessage(L"%s", L"注册表读取错误3");
+        ShowMessage(L"%ls", L"注册表读取错误3");
         return;
     }
     if (!ReadRegText(key.get(), L"DisplayVersion", version)) {
-        ShowMessage(L"%s", L"注册表读取错误4");
+        ShowMessage(L"%ls", L"注册表读取错误4");
         return;
     }
     key.reset();
@@ -130,7 +130,7 @@ void CUpdateDlg::ReadOwnFileVersion() {
     void* value = nullptr;
     UINT length = 0;
     if (!::VerQueryValueW(block.data(), L"\\StringFileInfo\\080404b0\\FileVersion", &value, &length))
-        ShowMessage(L"%s", L"请求的程序版本信息不存在。\n");
+        ShowMessage(L"%ls", L"请求的程序版本信息不存在。\n");
 }
 
 void CUpdateDlg::DoDataExchange(appframe::DataExchange& dx) {
