@@ -27,6 +27,20 @@ using wincore::WideToUtf8;
 constexpr wchar_t kUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1";
 
+// Removes the client's uninstall key from one registry view; true when it is gone.
+bool DeleteUninstallKey(REGSAM view) {
+    HKEY parent;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                        KEY_ALL_ACCESS | view, &parent) != ERROR_SUCCESS)
+        return true;
+    ::RegDeleteKeyW(parent, L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
+    ::RegCloseKey(parent);
+    HKEY probe;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, &probe) != ERROR_SUCCESS) return true;
+    ::RegCloseKey(probe);
+    return false;
+}
+
 std::wstring FullPath(const std::wstring& p) {
     wchar_t out[MAX_PATH];
     ::GetFullPathNameW(p.c_str(), MAX_PATH, out, nullptr);
@@ -113,7 +127,14 @@ public:
         }
         return nullptr;
     }
-    HWND Dialog() { return WaitWindow(L"", true); }
+    // The dialog, once it has finished initialising (a sent message is handled only
+    // after WM_INITDIALOG has returned).
+    HWND Dialog() {
+        HWND dlg = WaitWindow(L"", true);
+        DWORD_PTR r;
+        if (dlg) ::SendMessageTimeoutW(dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+        return dlg;
+    }
 
     // Waits for a message box, returns its text and presses OK.
     std::wstring AnswerBox(DWORD ms = 45000) {
@@ -244,7 +265,7 @@ TEST(UpdateE2E, AutomaticUpdateByRegistry) {
         ::RegCloseKey(key);
         run.Start(args);
         const long code = run.WaitNoBox();
-        ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
+        EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
         ASSERT_EQ(code, 0) << WideToUtf8(args);
         ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
         EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent");
@@ -253,6 +274,8 @@ TEST(UpdateE2E, AutomaticUpdateByRegistry) {
 }
 
 TEST(UpdateE2E, NoCommandLineAndNoClientWaitsForTheUser) {
+    ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
+    ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_64KEY));
     UpdateRun run(L"none");
     run.Start(L"");
     HWND dlg = run.Dialog();
