@@ -436,6 +436,23 @@ TEST(UpdateE2E, AppDataUnsetStopsBeforeDownloading) {
     EXPECT_EQ(run.Wait(), 0);
 }
 
+TEST(UpdateE2E, MissingTargetFolderFailsCreateFileAndLeavesNothing) {
+    wchar_t saved[MAX_PATH] = {};
+    ::GetEnvironmentVariableW(L"APPDATA", saved, MAX_PATH);
+    UpdateRun run(L"nofolder");
+    const std::wstring missing = run.Dir() + L"\\no\\such\\folder";
+    ::SetEnvironmentVariableW(L"APPDATA", missing.c_str());
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
+    ::SetEnvironmentVariableW(L"APPDATA", saved);
+    EXPECT_EQ(run.Box(), L"CreateFile failed (0x00000003)\n");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)));
+    EXPECT_EQ(::GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), 0);
+}
+
 TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
     UpdateRun run(L"close");
     run.StartJson("{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
