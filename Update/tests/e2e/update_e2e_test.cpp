@@ -9,6 +9,7 @@
 #include <commctrl.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <string>
@@ -273,6 +274,41 @@ TEST(UpdateE2E, AutomaticUpdateByRegistry) {
     }
 }
 
+// An uninstall key that cannot be used: the message, then the dialog waits (no
+// automatic update).
+TEST(UpdateE2E, RegistryReadErrors) {
+    const std::wstring tooLong(300, L'x');
+    struct Case {
+        const wchar_t* location;  // nullptr: value absent
+        const wchar_t* version;
+        const wchar_t* text;
+    } cases[] = {
+        {nullptr, L"1.0", L"注册表读取错误3"},
+        {tooLong.c_str(), L"1.0", L"注册表读取错误3"},
+        {L"C:\\VELA", nullptr, L"注册表读取错误4"},
+    };
+    for (const auto& c : cases) {
+        HKEY key;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY,
+                                    nullptr, &key, nullptr), ERROR_SUCCESS);
+        for (auto [name, value] : {std::pair{L"InstallLocation", c.location}, std::pair{L"DisplayVersion", c.version}})
+            if (value)
+                ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                 static_cast<DWORD>((wcslen(value) + 1) * 2));
+        ::RegCloseKey(key);
+        UpdateRun run(L"regerr");
+        run.Start(L"");
+        const std::wstring text = run.Box();
+        HWND dlg = run.Dialog();
+        EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
+        EXPECT_EQ(text, c.text);
+        ASSERT_TRUE(dlg);
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012)));  // waits for the user
+        ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_EQ(run.Wait(), 0);
+    }
+}
+
 TEST(UpdateE2E, NoCommandLineAndNoClientWaitsForTheUser) {
     ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
     ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_64KEY));
@@ -372,8 +408,10 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     EXPECT_TRUE(std::regex_match(text, std::wregex(c.text))) << c.url << " -> " << WideToUtf8(text);
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg) << c.url;
-    if (c.progress >= 0)
+    std::printf("%s: \"%s\"\n", c.url, WideToUtf8(text).c_str());
+    if (c.progress >= 0) {
         EXPECT_EQ(::SendMessageW(::GetDlgItem(dlg, 1000), PBM_GETPOS, 0, 0), c.progress) << c.url;
+    }
     EXPECT_EQ(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)) != FALSE, !c.downloaded) << c.url;
     EXPECT_EQ(::IsWindowVisible(::GetDlgItem(dlg, 1014)) != FALSE, !c.downloaded) << c.url;
     EXPECT_TRUE(run.LeftInstallers().empty()) << c.url;  // deleted, or never written
