@@ -239,6 +239,19 @@ void ExpectHeldWhileRunning(const std::string& log) {
     EXPECT_NE(log.find("installer delete=denied"), std::string::npos) << log;
 }
 
+// The control for ExpectHeldWhileRunning: the same installer started directly, with
+// nobody holding it, can be renamed and opened for deletion while it runs. So the
+// denials seen under Update.exe come from the updater's hold.
+TEST(UpdateE2E, WithoutTheHoldARunningInstallerCanBeSwapped) {
+    UpdateRun run(L"nohold");
+    const std::wstring copy = run.Dir() + L"\\installer.exe";
+    ASSERT_TRUE(::CopyFileW(Served(L"good.exe").c_str(), copy.c_str(), FALSE));
+    ChildProcess installer(copy, L"", false);
+    ASSERT_EQ(installer.Wait(), 0);
+    EXPECT_NE(run.Log().find("installer rename=allowed"), std::string::npos) << run.Log();
+    EXPECT_NE(run.Log().find("installer delete=allowed"), std::string::npos) << run.Log();
+}
+
 TEST(UpdateE2E, AutomaticUpdateByJson) {
     UpdateRun run(L"auto");
     const std::wstring pwd = run.Dir() + L"\\client";
