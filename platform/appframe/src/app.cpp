@@ -79,3 +79,9 @@ int AppMessageBox(const std::wstring& text, UINT type) {
 }
 
 }  // namespace appframe
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    appframe::App* app = appframe::App::Current();
+    if (!app) return 1;
+    return app->Run(instance, ::GetCommandLineW());
+}

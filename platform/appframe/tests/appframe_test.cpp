@@ -119,3 +119,24 @@ TEST(AppFrame, CommandLineTail) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AppFrame, ADllSeesItsOwnResources) {
+    HMODULE dll = ::LoadLibraryW(L"appframe_test_dll.dll");
+    ASSERT_TRUE(dll);
+    auto moduleOf = reinterpret_cast<HINSTANCE (*)()>(::GetProcAddress(dll, "ModuleOfFramework"));
+    auto loadText = reinterpret_cast<int (*)(wchar_t*, int)>(::GetProcAddress(dll, "LoadText"));
+    auto pictureSize = reinterpret_cast<DWORD (*)()>(::GetProcAddress(dll, "PictureSize"));
+    ASSERT_TRUE(moduleOf && loadText && pictureSize);
+    EXPECT_EQ(moduleOf(), dll);
+    wchar_t text[64] = {};
+    loadText(text, 64);
+    EXPECT_STREQ(text, L"来自 DLL 的文字");
+    EXPECT_GT(pictureSize(), 0u);
+    // The program's own copy of the framework still names the program.
+    EXPECT_EQ(appframe::LoadResString(201), L"");
+    ::FreeLibrary(dll);
+}
+
+}  // namespace

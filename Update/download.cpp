@@ -1,0 +1,88 @@
+// DownloadFile: the installer over HTTPS from an allowed host into a local file,
+// moving the progress control as it goes.
+
+#include <windows.h>
+
+#include <commctrl.h>
+#include <winhttp.h>
+
+#include <cwchar>
+
+#include "install.h"
+#include "update_job.h"
+#include "update_settings.h"
+#include "wincore/unique_resource.h"
+
+namespace {
+inline void CloseInternet(HINTERNET h) noexcept { ::WinHttpCloseHandle(h); }
+using UniqueHInternet = wincore::UniqueResource<wincore::NullTraits<HINTERNET, CloseInternet>>;
+}  // namespace
+
+bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, HWND progress) {
+    // The bar starts from 0 on every call, also when the host is then refused.
+    ::SendMessageW(progress, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
+    ::SendMessageW(progress, PBM_SETPOS, 0, 0);
+
+    if (!update::IsUpdateHostAllowed(host, update::settings::kDefaultUpdateHost,
+                                     update::settings::kAllowedUpdateDomain)) {
+        ShowMessage(L"Update host not allowed: %ls", host.c_str());
+        return false;
+    }
+    path = update::NormalizeUrlPath(std::move(path));
+
+    // Declared in reverse closing order: request, connection, root handle.
+    UniqueHInternet session, connect, request;
+    wincore::UniqueHandle file;
+    auto fail = [&](const wchar_t* format) {
+        ShowMessage(format, ::GetLastError());
+        file.reset();
+        if (!filePath.empty()) ::DeleteFileW(filePath.c_str());
+        request.reset();
+        connect.reset();
+        session.reset();
+        return false;
+    };
+
+    session.reset(::WinHttpOpen(L"DownloadFile", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session) return fail(L"WinHttpOpen failed (0x%.8X)\n");
+    connect.reset(::WinHttpConnect(session.get(), host.c_str(), INTERNET_DEFAULT_HTTPS_PORT, 0));
+    if (!connect) return fail(L"WinHttpConnect failed (0x%.8X)\n");
+    request.reset(::WinHttpOpenRequest(connect.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                       WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
+    if (!request) return fail(L"WinHttpOpenRequest failed (0x%.8X)\n");
+    if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+        return fail(L"WinHttpSendRequest failed (0x%.8X)\n");
+    if (!::WinHttpReceiveResponse(request.get(), nullptr)) return fail(L"WinHttpReceiveResponse failed (0x%.8X)\n");
+
+    // The total from the content length; 0 when the response gives none. The status
+    // code is not examined: the body is the file, and the proofs judge it later.
+    wchar_t lengthText[32] = {};
+    DWORD lengthSize = sizeof(lengthText);
+    DWORD total = 0;
+    if (::WinHttpQueryHeaders(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText,
+                              &lengthSize, WINHTTP_NO_HEADER_INDEX))
+        total = static_cast<DWORD>(std::wcstoul(lengthText, nullptr, 10));
+
+    file.reset(::CreateFileW(filePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return fail(L"CreateFile failed (0x%.8X)\n");
+
+    BYTE buffer[4096];
+    unsigned long long received = 0;
+    DWORD available = 0;
+    while (::WinHttpQueryDataAvailable(request.get(), &available) && available != 0) {
+        DWORD got = 0;
+        ::WinHttpReadData(request.get(), buffer, available < sizeof(buffer) ? available : sizeof(buffer), &got);
+        DWORD written = 0;
+        ::WriteFile(file.get(), buffer, got, &written, nullptr);
+        received += got;
+        if (total != 0) {
+            const auto percent = static_cast<LPARAM>(received * 100 / total);
+            if (percent > ::SendMessageW(progress, PBM_GETPOS, 0, 0))
+                ::SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
+        }
+        available = 0;
+    }
+    file.reset();
+    return true;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The install flow on its worker thread: download, prove, run, start the client.
+//
+// The worker never touches the dialog object. Before it starts, the dialog hands it
+// an InstallContext: a copy of the job, the directory box's text, and the window
+// handles it talks to. Progress messages are sent to the progress control's handle
+// and the "installing" request is posted to the dialog's handle; once the user has
+// closed the dialog those handles are gone and the calls fail harmlessly, while the
+// worker goes on with its own copy until the process ends.
+
+#include <string>
+
+#include <windows.h>
+
+struct InstallContext {
+    std::wstring host;
+    std::wstring url;
+    std::wstring md5;
+    std::wstring pwd;
+    std::wstring installLocation;
+    bool isUpdate = false;
+    // The directory box's text when the installation started (the box is hidden from
+    // then on, so it can no longer change).
+    std::wstring installDirBox;
+    HWND dialog = nullptr;
+    HWND progress = nullptr;
+};
+
+// Worker thread procedure; `param` is a heap-allocated std::shared_ptr<InstallContext>
+// that the worker takes over. Returns 0 after a failure; ends the process with exit
+// code 0 after a success.
+UINT InstallThreadProc(LPVOID param);
+
+// Starts `commandLine` with no window and its output into a pipe, and returns once
+// the pipe has been drained (the program and everything that inherited its output
+// have ended).
+void RunHiddenProcess(const std::wstring& commandLine);
+
+// The temporary installer path "%APPDATA%\VELA_<pid>_<tick>.exe"; empty when APPDATA
+// is not set or does not fit in 260 units.
+std::wstring TemporaryInstallerPath();
+
+// WinHTTP download with the progress protocol (download.cpp).
+bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, HWND progress);
+
+// Package proofs (verify.cpp).
+std::wstring ComputeFileMd5(const std::wstring& path);
+bool VerifyInstallerSignature(const std::wstring& path);
+
+// Message box titled with the program's name, text formatted printf-style.
+void ShowMessage(const wchar_t* format, ...);

@@ -1,0 +1,26 @@
+// Resource ids of Update.exe (shared by the .rc file and the code).
+#pragma once
+
+#define IDS_ABOUTBOX 101
+#define IDD_UPDATE_DIALOG 102
+#define IDR_MAINFRAME 140
+#define IDM_ABOUTBOX 0x0010
+
+#define IDC_PROGRESS 1000
+#define IDC_STATIC_MD5 1001
+#define IDC_STATIC_1002 1002
+#define IDC_STATIC_1003 1003
+#define IDC_STATIC_1004 1004
+#define IDC_STATIC_1005 1005
+#define IDC_STATIC_1006 1006
+#define IDC_STATIC_1007 1007
+#define IDC_STATIC_1008 1008
+#define IDC_STATIC_1009 1009
+#define IDC_STATIC_1010 1010
+#define IDC_STATIC_1011 1011
+#define IDC_BTN_INSTALL 1012
+#define IDC_EDIT_INSTALL_DIR 1013
+#define IDC_BTN_MINIMIZE 1014
+#define IDC_BTN_BROWSE 1015
+#define IDC_BTN_AGREEMENT 1016
+#define IDC_BTN_CUSTOM 1017

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# The updater tests' local update service.
+#   service.sh start <state dir> <bin dir>: test CAs and certificates (made once),
+#     the installers signed every way the tests need, the test CA trusted inside this
+#     checkout's Wine prefix only, drive U: for the drive-root test, and the HTTPS
+#     server on 127.0.0.1:443 in the background.
+#   service.sh stop <state dir>: ends that server (by its process id).
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../../tools/wine-env.sh"
+cmd=$1 state=$2
+mkdir -p "$state"
+winpath() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
+
+stop() {
+  if [ -f "$state/server.pid" ]; then
+    kill "$(cat "$state/server.pid")" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$(cat "$state/server.pid")" 2>/dev/null || break; sleep 0.1; done
+    rm -f "$state/server.pid"
+  fi
+  rm -f "$state/ready" "$state/tls_mode"
+}
+
+if [ "$cmd" = stop ]; then stop; exit 0; fi
+bin=$3
+stop
+
+# ---- certificates (kept between runs so the prefix trusts one stable CA) ----
+cd "$state"
+ca() {  # ca <name> <subject>
+  [ -f "$1.crt" ] && return 0
+  openssl req -x509 -newkey rsa:2048 -sha256 -nodes -days 3650 -keyout "$1.key" -out "$1.crt" -subj "$2" \
+    -addext "basicConstraints=critical,CA:true" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
+}
+leaf() {  # leaf <name> <ca> <subject> <extensions>
+  [ -f "$1.crt" ] && return 0
+  openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -subj "$3" 2>/dev/null
+  printf '%s\n' "$4" > "$1.ext"
+  openssl x509 -req -in "$1.csr" -CA "$2.crt" -CAkey "$2.key" -CAcreateserial -sha256 -days 3650 \
+    -extfile "$1.ext" -out "$1.crt" 2>/dev/null
+  cat "$1.crt" "$2.crt" > "$1.chain.pem"
+}
+codesign=$'basicConstraints=CA:false\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning'
+tlsserver=$'basicConstraints=CA:false\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:localhost,IP:127.0.0.1'
+ca test-root "/CN=Torvia Test Root CA/O=Torvia Tests"
+ca rogue-root "/CN=Rogue Root CA/O=Nobody"
+leaf server test-root "/CN=localhost" "$tlsserver"
+leaf rogue-server rogue-root "/CN=localhost" "$tlsserver"
+leaf signer test-root "/CN=Brennock Software Co.,Ltd/O=Brennock Software Co.,Ltd" "$codesign"
+leaf signer-case test-root "/CN=BRENNOCK software co.,ltd" "$codesign"
+leaf signer-other test-root "/CN=Other Publisher Ltd" "$codesign"
+leaf signer-rogue rogue-root "/CN=Brennock Software Co.,Ltd" "$codesign"
+openssl x509 -in test-root.crt -outform DER -out test-root.der
+
+# ---- installers ----
+rm -rf served && mkdir served
+cp "$bin/fake_installer.exe" served/unsigned.exe
+sign() {  # sign <cert> <out>
+  osslsigncode sign -certs "$1.chain.pem" -key "$1.key" -h sha256 -n "VELA Setup" \
+    -in served/unsigned.exe -out "served/$2" >/dev/null
+}
+sign signer good.exe
+sign signer-case case.exe
+sign signer-other other.exe
+sign signer-rogue rogue.exe
+cp served/good.exe served/tampered.exe
+size=$(stat -c %s served/good.exe)
+printf '\x5A' | dd of=served/tampered.exe bs=1 seek=$((size / 3)) conv=notrunc status=none
+cmp -s served/good.exe served/tampered.exe && printf '\xA5' | dd of=served/tampered.exe bs=1 seek=$((size / 3)) conv=notrunc status=none
+head -c $((size / 2)) served/good.exe > served/truncated.exe
+md5sum served/good.exe | cut -d' ' -f1 > served/good.md5
+
+# ---- trust the test CA inside this prefix; drive U: for the drive-root test ----
+"$WINELOADER" "$bin/trust_root.exe" "$(winpath test-root.der)" >/dev/null 2>&1 </dev/null
+mkdir -p "$state/drive-u"
+ln -sfn "$state/drive-u" "$WINEPREFIX/dosdevices/u:"
+
+# ---- the server ----
+/usr/bin/python3 "$here/update_service.py" "$state" >"$state/server.log" 2>&1 </dev/null &
+echo $! > "$state/server.pid"
+for _ in $(seq 100); do [ -f "$state/ready" ] && break; sleep 0.1; done
+[ -f "$state/ready" ] || { cat "$state/server.log"; exit 1; }
+echo "update service on https://127.0.0.1:443 (state $state)"

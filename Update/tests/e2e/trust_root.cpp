@@ -1,0 +1,24 @@
+// Test set-up only: puts a test CA certificate (DER file) into the Wine prefix's
+// LocalMachine "Root" store, so that this prefix alone trusts it.
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <cstdio>
+#include <vector>
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) return 2;
+    HANDLE f = ::CreateFileW(argv[1], GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return 3;
+    std::vector<BYTE> der(::GetFileSize(f, nullptr));
+    DWORD got = 0;
+    ::ReadFile(f, der.data(), static_cast<DWORD>(der.size()), &got, nullptr);
+    ::CloseHandle(f);
+    HCERTSTORE store = ::CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+    if (!store) return 4;
+    const BOOL ok = ::CertAddEncodedCertificateToStore(store, X509_ASN_ENCODING, der.data(), got,
+                                                       CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
+    ::CertCloseStore(store, 0);
+    std::printf("trust_root: %s\n", ok ? "added" : "failed");
+    return ok ? 0 : 5;
+}

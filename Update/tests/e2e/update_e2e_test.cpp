@@ -1,0 +1,523 @@
+// Update.exe as its own process under Wine, against the local HTTPS update service
+// (service.sh) with really signed installers. Each test starts the program, answers
+// every message box it shows (reading the exact text first), and checks what the
+// fake installer and client recorded.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testsupport/paths.h"
+#include "testsupport/process.h"
+#include "testsupport/window_capture.h"
+#include "wincore/text.h"
+
+namespace {
+using testsupport::ChildProcess;
+using wincore::WideToUtf8;
+
+constexpr wchar_t kUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1";
+
+// Removes the client's uninstall key from one registry view; true when it is gone.
+bool DeleteUninstallKey(REGSAM view) {
+    HKEY parent;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                        KEY_ALL_ACCESS | view, &parent) != ERROR_SUCCESS)
+        return true;
+    ::RegDeleteKeyW(parent, L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
+    ::RegCloseKey(parent);
+    HKEY probe;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, &probe) != ERROR_SUCCESS) return true;
+    ::RegCloseKey(probe);
+    return false;
+}
+
+std::wstring FullPath(const std::wstring& p) {
+    wchar_t out[MAX_PATH];
+    ::GetFullPathNameW(p.c_str(), MAX_PATH, out, nullptr);
+    return out;
+}
+std::wstring ServiceDir() { return FullPath(testsupport::BinDir() + L"\\..\\update_service"); }
+std::wstring Served(const std::wstring& name) { return ServiceDir() + L"\\served\\" + name; }
+
+std::string ReadFileText(const std::wstring& path) {
+    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                             nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return {};
+    std::string out;
+    char buf[4096];
+    DWORD got = 0;
+    while (::ReadFile(f, buf, sizeof(buf), &got, nullptr) && got) out.append(buf, got);
+    ::CloseHandle(f);
+    return out;
+}
+
+void WriteFileText(const std::wstring& path, const std::string& text) {
+    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    ::WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    ::CloseHandle(f);
+}
+
+std::wstring EnvVar(const wchar_t* name) {
+    wchar_t v[MAX_PATH] = {};
+    const DWORD n = ::GetEnvironmentVariableW(name, v, MAX_PATH);
+    return n && n < MAX_PATH ? v : L"";
+}
+
+struct Found {
+    DWORD pid;
+    const wchar_t* title;
+    bool needChild1012;
+    HWND hwnd = nullptr;
+};
+
+BOOL CALLBACK FindTop(HWND hwnd, LPARAM lp) {
+    auto* f = reinterpret_cast<Found*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != f->pid || !::IsWindowVisible(hwnd)) return TRUE;
+    wchar_t cls[64] = {}, title[256] = {};
+    ::GetClassNameW(hwnd, cls, 64);
+    ::GetWindowTextW(hwnd, title, 256);
+    if (std::wstring(cls) != L"#32770" || std::wstring(title) != f->title) return TRUE;
+    if (f->needChild1012 && !::GetDlgItem(hwnd, 1012)) return TRUE;
+    f->hwnd = hwnd;
+    return FALSE;
+}
+
+// One run of Update.exe with a scratch folder, a log for the fake installer and
+// client, and helpers for its windows.
+class UpdateRun {
+public:
+    explicit UpdateRun(const std::wstring& name) {
+        m_dir = FullPath(EnvVar(L"TEMP") + L"\\" + testsupport::UniqueName(name));
+        ::CreateDirectoryW(m_dir.c_str(), nullptr);
+        m_log = m_dir + L"\\events.log";
+        ::SetEnvironmentVariableW(L"TORVIA_TEST_LOG", m_log.c_str());
+        ::SetEnvironmentVariableW(L"TORVIA_TEST_CLIENT", testsupport::BinPath(L"vela_client.exe").c_str());
+        ::SetEnvironmentVariableW(L"TORVIA_TEST_TARGET", (m_dir + L"\\client").c_str());
+    }
+    ~UpdateRun() {
+        if (m_proc && m_proc->Wait(0) == -1) m_proc->Kill();
+    }
+
+    void Start(const std::wstring& args) { m_proc = std::make_unique<ChildProcess>(L"Update.exe", args, false); }
+    void StartJson(const std::string& json) { Start(wincore::Utf8ToWide(json)); }
+    long Wait(DWORD ms = 60000) { return m_proc->Wait(ms); }
+    DWORD Pid() const { return m_proc->pid(); }
+
+    HWND WaitWindow(const wchar_t* title, bool dialog, DWORD ms = 45000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            Found f{Pid(), title, dialog};
+            ::EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&f));
+            if (f.hwnd) return f.hwnd;
+            if (m_proc->Wait(0) != -1) return nullptr;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return nullptr;
+    }
+    // The dialog, once it has finished initialising (a sent message is handled only
+    // after WM_INITDIALOG has returned).
+    HWND Dialog() {
+        HWND dlg = WaitWindow(L"", true);
+        DWORD_PTR r;
+        if (dlg) ::SendMessageTimeoutW(dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+        return dlg;
+    }
+
+    // Waits for a message box, returns its text and presses OK.
+    std::wstring AnswerBox(DWORD ms = 45000) {
+        HWND box = WaitWindow(L"Update", false, ms);
+        if (!box) return L"<no message box>";
+        std::wstring text;
+        for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+            wchar_t cls[32] = {};
+            ::GetClassNameW(c, cls, 32);
+            if (_wcsicmp(cls, L"Static") != 0) continue;
+            wchar_t t[1024] = {};
+            ::GetWindowTextW(c, t, 1024);
+            if (wcslen(t) > text.size()) text = t;
+        }
+        m_lastBox = box;
+        return text;
+    }
+    void PressOk() {
+        if (m_lastBox) ::PostMessageW(m_lastBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        m_lastBox = nullptr;
+    }
+    std::wstring Box() {
+        std::wstring t = AnswerBox();
+        PressOk();
+        return t;
+    }
+
+    std::string Log() const { return ReadFileText(m_log); }
+    bool WaitLog(const std::string& text, DWORD ms = 30000) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            if (Log().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    // Installers this run left in %APPDATA%.
+    std::vector<std::wstring> LeftInstallers() const {
+        std::vector<std::wstring> out;
+        WIN32_FIND_DATAW fd;
+        const std::wstring pattern = EnvVar(L"APPDATA") + L"\\VELA_" + std::to_wstring(Pid()) + L"_*.exe";
+        HANDLE h = ::FindFirstFileW(pattern.c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return out;
+        do {
+            out.push_back(fd.cFileName);
+        } while (::FindNextFileW(h, &fd));
+        ::FindClose(h);
+        return out;
+    }
+
+    // Waits for the end of a run that must show no message box; a box that appears is
+    // reported with its text and pressed.
+    long WaitNoBox(DWORD ms = 60000) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            const long code = m_proc->Wait(100);
+            if (code != -1) return code;
+            Found f{Pid(), L"Update", false};
+            ::EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&f));
+            if (f.hwnd) {
+                ADD_FAILURE() << "unexpected message box: " << WideToUtf8(AnswerBox(2000));
+                PressOk();
+            }
+        }
+        return -1;
+    }
+
+    const std::wstring& Dir() const { return m_dir; }
+
+private:
+    std::wstring m_dir, m_log;
+    std::unique_ptr<ChildProcess> m_proc;
+    HWND m_lastBox = nullptr;
+};
+
+std::string JsonString(const std::wstring& w) {
+    std::string s;
+    for (char c : WideToUtf8(w)) {
+        if (c == '\\' || c == '"') s += '\\';
+        s += c;
+    }
+    return "\"" + s + "\"";
+}
+
+std::string GoodMd5() {
+    std::string md5 = ReadFileText(Served(L"good.md5"));
+    while (!md5.empty() && (md5.back() == '\n' || md5.back() == '\r')) md5.pop_back();
+    return md5;  // md5sum writes lower case
+}
+
+// The installer's command line as recorded, with the temporary path replaced by "<installer>".
+std::string RecordedSwitches(const std::string& log) {
+    std::smatch m;
+    static const std::regex re("installer cmdline=\"[^\"]*\\\\VELA_[0-9]+_[0-9]+\\.exe\"([^\\n]*)");
+    return std::regex_search(log, m, re) ? m[1].str() : "<no installer run>";
+}
+
+void ExpectHeldWhileRunning(const std::string& log) {
+    EXPECT_NE(log.find("installer write=denied"), std::string::npos) << log;
+    EXPECT_NE(log.find("installer rename=denied"), std::string::npos) << log;
+    EXPECT_NE(log.find("installer delete=denied"), std::string::npos) << log;
+}
+
+// The control for ExpectHeldWhileRunning: the same installer started directly, with
+// nobody holding it, can be renamed and opened for deletion while it runs. So the
+// denials seen under Update.exe come from the updater's hold.
+TEST(UpdateE2E, WithoutTheHoldARunningInstallerCanBeSwapped) {
+    UpdateRun run(L"nohold");
+    const std::wstring copy = run.Dir() + L"\\installer.exe";
+    ASSERT_TRUE(::CopyFileW(Served(L"good.exe").c_str(), copy.c_str(), FALSE));
+    ChildProcess installer(copy, L"", false);
+    ASSERT_EQ(installer.Wait(), 0);
+    EXPECT_NE(run.Log().find("installer rename=allowed"), std::string::npos) << run.Log();
+    EXPECT_NE(run.Log().find("installer delete=allowed"), std::string::npos) << run.Log();
+}
+
+TEST(UpdateE2E, AutomaticUpdateByJson) {
+    UpdateRun run(L"auto");
+    const std::wstring pwd = run.Dir() + L"\\client";
+    run.StartJson("{\"url\":\"files\\\\good.exe\",\"host\":\"localhost\",\"version\":\"版本 2.0\",\"pwd\":" +
+                  JsonString(pwd) + ",\"md5\":\"" + GoodMd5() + "\",\"isUpdate\":true}");
+    ASSERT_EQ(run.WaitNoBox(), 0);
+    ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
+    const std::string log = run.Log();
+    EXPECT_EQ(RecordedSwitches(log), " /verysilent /MERGETASKS=\"!desktopicon\"");
+    EXPECT_NE(log.find("client cwd=" + WideToUtf8(pwd) + "\n"), std::string::npos) << log;
+    ExpectHeldWhileRunning(log);
+    EXPECT_EQ(run.LeftInstallers().size(), 1u);  // left in place after success
+}
+
+TEST(UpdateE2E, AutomaticUpdateByRegistry) {
+    for (const wchar_t* args : {L"", L"/RestartByRestartManager:1234"}) {
+        UpdateRun run(L"reg");
+        const std::wstring location = run.Dir() + L"\\client";
+        HKEY key;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY,
+                                    nullptr, &key, nullptr), ERROR_SUCCESS);
+        ::RegSetValueExW(key, L"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
+                         static_cast<DWORD>((location.size() + 1) * 2));
+        ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1.0"), 8);
+        ::RegCloseKey(key);
+        run.Start(args);
+        const long code = run.WaitNoBox();
+        EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
+        ASSERT_EQ(code, 0) << WideToUtf8(args);
+        ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
+        EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent");
+        EXPECT_NE(run.Log().find("client cwd=" + WideToUtf8(location) + "\n"), std::string::npos) << run.Log();
+    }
+}
+
+// An uninstall key that cannot be used: the message, then the dialog waits (no
+// automatic update).
+TEST(UpdateE2E, RegistryReadErrors) {
+    const std::wstring tooLong(300, L'x');
+    struct Case {
+        const wchar_t* location;  // nullptr: value absent
+        const wchar_t* version;
+        const wchar_t* text;
+    } cases[] = {
+        {nullptr, L"1.0", L"注册表读取错误3"},
+        {tooLong.c_str(), L"1.0", L"注册表读取错误3"},
+        {L"C:\\VELA", nullptr, L"注册表读取错误4"},
+    };
+    for (const auto& c : cases) {
+        HKEY key;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY,
+                                    nullptr, &key, nullptr), ERROR_SUCCESS);
+        for (auto [name, value] : {std::pair{L"InstallLocation", c.location}, std::pair{L"DisplayVersion", c.version}})
+            if (value)
+                ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                                 static_cast<DWORD>((wcslen(value) + 1) * 2));
+        ::RegCloseKey(key);
+        UpdateRun run(L"regerr");
+        run.Start(L"");
+        const std::wstring text = run.Box();
+        HWND dlg = run.Dialog();
+        EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
+        EXPECT_EQ(text, c.text);
+        ASSERT_TRUE(dlg);
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012)));  // waits for the user
+        ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_EQ(run.Wait(), 0);
+    }
+}
+
+TEST(UpdateE2E, NoCommandLineAndNoClientWaitsForTheUser) {
+    ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
+    ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_64KEY));
+    UpdateRun run(L"none");
+    run.Start(L"");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012)));   // install button waits
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, 1000)));  // no progress yet
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), 0);
+}
+
+// Manual installation: the user's directory box, then the install button.
+void ManualInstall(UpdateRun& run, const std::wstring& box) {
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"version\":\"3.1\"}");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    ::SetDlgItemTextW(dlg, 1013, box.c_str());
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, 1012)));
+    ASSERT_EQ(run.WaitNoBox(), 0);
+    ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
+}
+
+TEST(UpdateE2E, ManualInstallationIntoADirectory) {
+    UpdateRun run(L"manual");
+    const std::wstring apps = run.Dir() + L"\\Apps";
+    ::CreateDirectoryW(apps.c_str(), nullptr);
+    ManualInstall(run, apps);
+    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"" + WideToUtf8(apps) + "\\VELA\"");
+    EXPECT_NE(run.Log().find("client cwd=" + WideToUtf8(apps) + "\\VELA\n"), std::string::npos) << run.Log();
+    ExpectHeldWhileRunning(run.Log());
+}
+
+TEST(UpdateE2E, ManualInstallationIntoADriveRoot) {
+    UpdateRun run(L"root");
+    ::DeleteFileW(L"U:\\VELA\\VELA.exe");
+    ManualInstall(run, L"U:\\");
+    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"U:\\\\VELA\"");
+    EXPECT_NE(run.Log().find("client cwd=U:\\VELA"), std::string::npos) << run.Log();
+    EXPECT_NE(::GetFileAttributesW(L"U:\\VELA\\VELA.exe"), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(UpdateE2E, InvalidDirectoryIsRefused) {
+    UpdateRun run(L"baddir");
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    ::SetDlgItemTextW(dlg, 1013, (run.Dir() + L"\\missing").c_str());
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    EXPECT_EQ(run.Box(), L"无效的目录，请重新选择");
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012)));
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), 0);
+}
+
+// Start-up messages: the dialog still opens afterwards and waits for the user.
+TEST(UpdateE2E, StartupMessages) {
+    struct Case {
+        const char* args;
+        const wchar_t* text;  // regex
+    } cases[] = {
+        {"{\"url\":\"/files/good.exe\",\"host\":\"evil.example\",\"isUpdate\":true,\"md5\":\"x\"}",
+         L"Update host not allowed: evil\\.example"},
+        {"{}", L"Update host not allowed: "},
+        {"{\"host\":\"localhost.\",\"isUpdate\":true}", L"Update host not allowed: localhost\\."},
+        {"/S", L"cmdLine parse failed \\(0x[0-9A-F]{8}\\)\\n"},
+        {"42", L"cmdLine parse failed \\(0x[0-9A-F]{8}\\)\\n"},
+    };
+    for (const auto& c : cases) {
+        UpdateRun run(L"startup");
+        run.StartJson(c.args);
+        const std::wstring text = run.Box();
+        EXPECT_TRUE(std::regex_match(text, std::wregex(c.text))) << c.args << " -> " << WideToUtf8(text);
+        HWND dlg = run.Dialog();
+        ASSERT_TRUE(dlg) << c.args;
+        // isUpdate was not taken: the install button waits.
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012))) << c.args;
+        ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_EQ(run.Wait(), 0) << c.args;
+    }
+}
+
+struct FlowFailure {
+    const char* url;
+    const char* md5;
+    const wchar_t* text;  // regex
+    int progress;         // bar position when the message shows; -1: not checked
+    bool downloaded;      // the download succeeded: close and minimize are hidden
+};
+
+void RunFailure(const FlowFailure& c, const char* host = "localhost") {
+    UpdateRun run(L"fail");
+    run.StartJson(std::string("{\"url\":\"") + c.url + "\",\"host\":\"" + host + "\",\"md5\":\"" + c.md5 +
+                  "\",\"isUpdate\":true}");
+    const std::wstring text = run.AnswerBox();
+    EXPECT_TRUE(std::regex_match(text, std::wregex(c.text))) << c.url << " -> " << WideToUtf8(text);
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg) << c.url;
+    std::printf("%s: \"%s\"\n", c.url, WideToUtf8(text).c_str());
+    if (c.progress >= 0) {
+        EXPECT_EQ(::SendMessageW(::GetDlgItem(dlg, 1000), PBM_GETPOS, 0, 0), c.progress) << c.url;
+    }
+    EXPECT_EQ(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)) != FALSE, !c.downloaded) << c.url;
+    EXPECT_EQ(::IsWindowVisible(::GetDlgItem(dlg, 1014)) != FALSE, !c.downloaded) << c.url;
+    EXPECT_TRUE(run.LeftInstallers().empty()) << c.url;  // deleted, or never written
+    EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << c.url;
+    run.PressOk();
+    // The flow stopped; the window stays as it was. End the process as a user can.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+    if (run.Wait(5000) == -1) SUCCEED();  // close is hidden; the process is killed by the run
+}
+
+constexpr wchar_t kSigFailed[] = L"Installer signature verification failed, file deleted";
+
+TEST(UpdateE2E, VerificationFailures) {
+    const FlowFailure cases[] = {
+        {"/files/other.exe", "", kSigFailed, 100, true},      // another publisher
+        {"/files/rogue.exe", "", kSigFailed, 100, true},      // SHA-256 chain to an untrusted root
+        {"/files/unsigned.exe", "", kSigFailed, 100, true},
+        {"/files/tampered.exe", "", kSigFailed, 100, true},   // one byte changed after signing
+        {"/files/truncated.exe", "", kSigFailed, 100, true},
+        {"/missing.exe", "", kSigFailed, 100, true},          // a 404 page is saved, then refused
+        {"/nolength/unsigned.exe", "", kSigFailed, 0, true},  // no content length: the bar stays at 0
+        {"/extra/unsigned.exe", "", kSigFailed, 100, true},   // more bytes than announced
+        {"/drop/good.exe", "", kSigFailed, 50, true},         // connection dropped half way
+        {"/files/good.exe", "00000000000000000000000000000000", L"md5 mismatch, file deleted", 100, true},
+    };
+    for (const auto& c : cases) RunFailure(c);
+}
+
+TEST(UpdateE2E, LetterCaseOfTheSignerDoesNotMatter) {
+    UpdateRun run(L"case");
+    run.StartJson("{\"url\":\"/files/case.exe\",\"host\":\"localhost\",\"pwd\":" + JsonString(run.Dir() + L"\\client") +
+                  ",\"isUpdate\":true}");
+    ASSERT_EQ(run.WaitNoBox(), 0);
+    EXPECT_TRUE(run.WaitLog("client cwd="));
+}
+
+TEST(UpdateE2E, ConnectionFailures) {
+    // A name in the allowed domain that does not resolve.
+    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x00002EE7\\)\\n", 0, false}, "a.torvia.test");
+    // The server presents a certificate from a CA the machine does not trust.
+    const std::wstring mode = ServiceDir() + L"\\tls_mode";
+    WriteFileText(mode, "rogue");
+    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x[0-9A-F]{8}\\)\\n", 0, false});
+    ::DeleteFileW(mode.c_str());
+}
+
+TEST(UpdateE2E, AppDataUnsetStopsBeforeDownloading) {
+    wchar_t saved[MAX_PATH] = {};
+    ::GetEnvironmentVariableW(L"APPDATA", saved, MAX_PATH);
+    UpdateRun run(L"noappdata");
+    ::SetEnvironmentVariableW(L"APPDATA", nullptr);
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
+    ::SetEnvironmentVariableW(L"APPDATA", saved);
+    EXPECT_EQ(run.Box(), L"APPDATA is not set, abort update");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)));  // nothing was downloaded
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), 0);
+}
+
+TEST(UpdateE2E, MissingTargetFolderFailsCreateFileAndLeavesNothing) {
+    wchar_t saved[MAX_PATH] = {};
+    ::GetEnvironmentVariableW(L"APPDATA", saved, MAX_PATH);
+    UpdateRun run(L"nofolder");
+    const std::wstring missing = run.Dir() + L"\\no\\such\\folder";
+    ::SetEnvironmentVariableW(L"APPDATA", missing.c_str());
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
+    ::SetEnvironmentVariableW(L"APPDATA", saved);
+    EXPECT_EQ(run.Box(), L"CreateFile failed (0x00000003)\n");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)));
+    EXPECT_EQ(::GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), 0);
+}
+
+TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
+    UpdateRun run(L"close");
+    run.StartJson("{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    HWND bar = ::GetDlgItem(dlg, 1000);
+    EXPECT_TRUE(::IsWindowVisible(bar));
+    // Wait until the download is under way, then close the dialog as the user would.
+    for (int i = 0; i < 100 && ::SendMessageW(bar, PBM_GETPOS, 0, 0) < 5; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_GE(::SendMessageW(bar, PBM_GETPOS, 0, 0), 5);
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(15000), 0);  // ends at once, no crash, no message
+    EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// CUpdateDlg: the job set-up of its constructor, the registry lookup and the version
+// probe, and the dialog's behaviour that the install flow relies on.
+
+#include "update_dlg.h"
+
+#include <windows.h>
+
+#include <algorithm>
+using std::max;
+using std::min;
+#include <commctrl.h>
+#include <objidl.h>
+#include <gdiplus.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
+
+#include <vector>
+
+#include "resource.h"
+#include "update_job.h"
+#include "update_settings.h"
+#include "wincore/text.h"
+#include "wincore/unique_resource.h"
+
+namespace {
+constexpr wchar_t kUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1";
+
+// A REG_SZ value read into 260 units: ask for its size, then read it. False when it
+// is missing or does not fit.
+bool ReadRegText(HKEY key, const wchar_t* name, std::wstring& out) {
+    DWORD size = 0;
+    if (::RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return false;
+    wchar_t buffer[260] = {};
+    DWORD bufferSize = sizeof(buffer);
+    if (size > bufferSize) return false;
+    if (::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &bufferSize) != ERROR_SUCCESS)
+        return false;
+    buffer[259] = L'\0';
+    out = buffer;
+    return true;
+}
+}  // namespace
+
+CUpdateDlg::CUpdateDlg(HWND parent) : Dialog(IDD_UPDATE_DIALOG, parent) {
+    Gdiplus::GdiplusStartupInput input;
+    Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr);
+    m_hIcon = ::LoadIconW(appframe::ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    m_strHost = update::settings::kDefaultUpdateHost;
+
+    const appframe::App* app = appframe::App::Current();
+    const std::wstring cmdLine = app ? app->m_lpCmdLine : std::wstring();
+    if (cmdLine.empty() || cmdLine.find(appframe::kRestartSwitch) != std::wstring::npos)
+        ReadInstallLocation();
+    else
+        ReadJobFromCommandLine(cmdLine);
+}
+
+CUpdateDlg::~CUpdateDlg() {
+    delete m_pBackground;
+    m_pBackground = nullptr;
+    if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
+}
+
+void CUpdateDlg::ReadJobFromCommandLine(const std::wstring& cmdLine) {
+    update::JobJson json;
+    if (!update::ReadJobJson(wincore::WideToUtf8(cmdLine), json)) {
+        ShowMessage(L"cmdLine parse failed (0x%.8X)\n", ::GetLastError());
+        return;
+    }
+    m_strUrl = wincore::Utf8ToWide(json.url);
+    m_strHost = wincore::Utf8ToWide(json.host);
+    if (!update::IsUpdateHostAllowed(m_strHost, update::settings::kDefaultUpdateHost,
+                                     update::settings::kAllowedUpdateDomain)) {
+        ShowMessage(L"Update host not allowed: %ls", m_strHost.c_str());
+        m_strHost.clear();
+        return;
+    }
+    m_strVersion = wincore::Utf8ToWide(json.version);
+    m_strPwd = wincore::Utf8ToWide(json.pwd);
+    m_strMd5 = wincore::Utf8ToWide(json.md5);
+    m_bIsUpdate = json.isUpdate ? 1 : 0;
+}
+
+void CUpdateDlg::ReadInstallLocation() {
+    wincore::UniqueHKey key;
+    LONG rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, key.put());
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) {
+        rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, 0x2013F, key.put());
+        if (rc != ERROR_SUCCESS) return;
+    } else if (rc == ERROR_ACCESS_DENIED) {
+        ShowMessage(L"%ls", L"请使用管理员身份运行");
+        return;
+    } else if (rc != ERROR_SUCCESS) {
+        ShowMessage(L"%ls", L"注册表读取错误1");
+        return;
+    }
+    std::wstring location, version;
+    if (!ReadRegText(key.get(), L"InstallLocation", location)) {
+        ShowMessage(L"%ls", L"注册表读取错误3");
+        return;
+    }
+    if (!ReadRegText(key.get(), L"DisplayVersion", version)) {
+        ShowMessage(L"%ls", L"注册表读取错误4");
+        return;
+    }
+    key.reset();
+    m_strInstallLocation = location;
+    m_bIsUpdate = 1;
+}
+
+void CUpdateDlg::ReadOwnFileVersion() {
+    wchar_t path[260] = {};
+    if (::GetModuleFileNameW(nullptr, path, 260) == 0) {
+        ShowMessage(L"h获取程序的文件路径失败，错误码：%d\n", static_cast<int>(::GetLastError()));
+        return;
+    }
+    DWORD handle = 0;
+    const DWORD size = ::GetFileVersionInfoSizeW(path, &handle);
+    if (size == 0) {
+        ShowMessage(L"获取版本资源长度失败,文件不包含版本信息,错误码：%d\n", static_cast<int>(::GetLastError()));
+        return;
+    }
+    std::vector<BYTE> block(size + 1, 0);
+    if (!::GetFileVersionInfoW(path, 0, size, block.data())) {
+        ShowMessage(L"获取文件版本信息失败，错误码：%d\n", static_cast<int>(::GetLastError()));
+        return;
+    }
+    void* value = nullptr;
+    UINT length = 0;
+    if (!::VerQueryValueW(block.data(), L"\\StringFileInfo\\080404b0\\FileVersion", &value, &length))
+        ShowMessage(L"%ls", L"请求的程序版本信息不存在。\n");
+}
+
+void CUpdateDlg::DoDataExchange(appframe::DataExchange& dx) {
+    dx.Control(IDC_PROGRESS, m_progress);
+    dx.Control(IDC_BTN_INSTALL, m_btnInstall);
+    dx.Control(IDC_BTN_BROWSE, m_btnBrowse);
+    dx.Control(IDCANCEL, m_btnClose);
+    dx.Control(IDC_BTN_MINIMIZE, m_btnMinimize);
+    dx.Control(IDC_BTN_AGREEMENT, m_btnAgreement);
+    dx.Control(IDC_BTN_CUSTOM, m_btnCustom);
+    dx.Control(IDC_STATIC_1011, m_static1011);
+    dx.Control(IDC_STATIC_1003, m_static1003);
+}
+
+APPFRAME_BEGIN_MESSAGE_MAP(CUpdateDlg)
+    APPFRAME_ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
+    APPFRAME_ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
+    APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
+    APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
+    APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
+    APPFRAME_ON_MESSAGE(WM_UPDATE_INSTALLING, OnInstalling)
+    APPFRAME_ON_BN_CLICKED(IDC_BTN_INSTALL, OnInstall)
+    APPFRAME_ON_BN_CLICKED(IDC_BTN_MINIMIZE, OnMinimize)
+    APPFRAME_ON_BN_CLICKED(IDC_BTN_BROWSE, OnBrowse)
+    APPFRAME_ON_BN_CLICKED(IDC_BTN_AGREEMENT, OnAgreement)
+    APPFRAME_ON_BN_CLICKED(IDC_BTN_CUSTOM, OnCustomInstall)
+APPFRAME_END_MESSAGE_MAP(appframe::Dialog)
+
+BOOL CUpdateDlg::OnInitDialog() {
+    Dialog::OnInitDialog();
+
+    HMENU sysMenu = ::GetSystemMenu(m_hWnd, FALSE);
+    const std::wstring about = appframe::LoadResString(IDS_ABOUTBOX);
+    if (sysMenu && !about.empty()) {
+        ::AppendMenuW(sysMenu, MF_SEPARATOR, 0, nullptr);
+        ::AppendMenuW(sysMenu, MF_STRING, IDM_ABOUTBOX, about.c_str());
+    }
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+    ::SetClassLongPtrW(m_hWnd, GCL_STYLE, ::GetClassLongPtrW(m_hWnd, GCL_STYLE) | CS_DROPSHADOW);
+
+    ::MoveWindow(m_hWnd, 0, 0, m_nWidth, m_nHeight, TRUE);
+    ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
+    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, 16, 16), TRUE);
+    const int x = (::GetSystemMetrics(SM_CXSCREEN) - m_nWidth) / 2;
+    const int y = (::GetSystemMetrics(SM_CYSCREEN) - m_nHeight) / 2;
+    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+
+    const int W = m_nWidth, H = m_nHeight;
+    m_progress.MoveWindow(145, 120, 360, 120);
+    m_btnInstall.MoveWindow(245, 230, 160, 36);
+    ::MoveWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), 205, 281, 240, 26, TRUE);
+    m_btnBrowse.MoveWindow(455, 281, 60, 26);
+    m_btnClose.MoveWindow(W - 33, 4, 25, 25);
+    m_btnMinimize.MoveWindow(W - 64, 4, 25, 25);
+    m_btnAgreement.MoveWindow(10, H - 22, 196, 12);
+    m_btnCustom.MoveWindow(W - 83, H - 22, 73, 11);
+
+    m_btnBrowse.ShowWindow(SW_HIDE);
+    ::ShowWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), SW_HIDE);
+    m_progress.ShowWindow(SW_HIDE);
+
+    ReadOwnFileVersion();
+
+    wchar_t programFiles[261] = {};
+    const DWORD n = ::GetEnvironmentVariableW(L"ProgramFiles", programFiles, 261);
+    if (n > 0 && n <= 260) ::SetDlgItemTextW(m_hWnd, IDC_EDIT_INSTALL_DIR, programFiles);
+
+    if (m_bIsUpdate) OnInstall();
+    return TRUE;
+}
+
+void CUpdateDlg::OnDestroy() {
+    // The worker keeps its own copy of the job and talks only to window handles, so
+    // nothing is to be done for it here; the dialog object may go away freely.
+    m_install.reset();
+}
+
+void CUpdateDlg::OnInstall() {
+    wchar_t dir[MAX_PATH] = {};
+    ::GetDlgItemTextW(m_hWnd, IDC_EDIT_INSTALL_DIR, dir, MAX_PATH);
+    if (!::PathIsDirectoryW(dir) && !::PathIsRootW(dir)) {
+        appframe::AppMessageBox(L"无效的目录，请重新选择", MB_OK);
+        return;
+    }
+    if (!m_bCollapsed) SetOptionsCollapsed(true);
+
+    m_progress.ShowWindow(SW_SHOW);
+    m_btnBrowse.ShowWindow(SW_HIDE);
+    m_btnAgreement.ShowWindow(SW_HIDE);
+    m_btnCustom.ShowWindow(SW_HIDE);
+    m_btnInstall.ShowWindow(SW_HIDE);
+    ::ShowWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), SW_HIDE);
+    Invalidate();
+
+    m_install = std::make_shared<InstallContext>();
+    m_install->host = m_strHost;
+    m_install->url = m_strUrl;
+    m_install->md5 = m_strMd5;
+    m_install->pwd = m_strPwd;
+    m_install->installLocation = m_strInstallLocation;
+    m_install->isUpdate = m_bIsUpdate != 0;
+    m_install->installDirBox = dir;
+    m_install->dialog = m_hWnd;
+    m_install->progress = m_progress.GetSafeHwnd();
+    auto* param = new std::shared_ptr<InstallContext>(m_install);
+    m_pInstallThread = appframe::BeginThread(&InstallThreadProc, param);
+    if (!m_pInstallThread) delete param;
+}
+
+LRESULT CUpdateDlg::OnInstalling(WPARAM, LPARAM) {
+    m_btnMinimize.ShowWindow(SW_HIDE);
+    m_btnClose.ShowWindow(SW_HIDE);
+    SetTimer(TIMER_INSTALLING, 1000);
+    return 0;
+}
+
+void CUpdateDlg::SetOptionsCollapsed(bool bCollapse) {
+    m_bCollapsed = bCollapse;
+    const int show = bCollapse ? SW_HIDE : SW_SHOW;
+    m_btnBrowse.ShowWindow(show);
+    ::ShowWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), show);
+    m_nHeight += bCollapse ? -20 : 20;
+    ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER);
+    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, 16, 16), TRUE);
+    m_btnAgreement.MoveWindow(10, m_nHeight - 22, 196, 12);
+    if (bCollapse)
+        m_btnCustom.MoveWindow(m_nWidth - 83, m_nHeight - 22, 73, 11);
+    else
+        m_btnCustom.MoveWindow(m_nWidth - 49, m_nHeight - 22, 39, 11);
+}
+
+void CUpdateDlg::OnCustomInstall() { SetOptionsCollapsed(!m_bCollapsed); }
+
+void CUpdateDlg::OnAgreement() {
+    m_bAgreed = !m_bAgreed;
+    m_btnInstall.EnableWindow(m_bAgreed ? TRUE : FALSE);
+    m_btnInstall.Invalidate();
+    ::ShellExecuteW(nullptr, L"open", update::settings::kAgreementUrl, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+void CUpdateDlg::OnMinimize() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }
+
+namespace {
+bool PickFolder(HWND owner, const wchar_t* title, UINT flags, std::wstring& out) {
+    wchar_t display[MAX_PATH] = {};
+    BROWSEINFOW bi{};
+    bi.hwndOwner = owner;
+    bi.pszDisplayName = display;
+    bi.lpszTitle = title;
+    bi.ulFlags = flags;
+    PIDLIST_ABSOLUTE pidl = ::SHBrowseForFolderW(&bi);
+    if (!pidl) return false;
+    wchar_t path[MAX_PATH] = {};
+    const bool ok = ::SHGetPathFromIDListW(pidl, path) != FALSE;
+    ::CoTaskMemFree(pidl);
+    if (ok) out = path;
+    return ok;
+}
+}  // namespace
+
+void CUpdateDlg::OnBrowse() {
+    std::wstring path;
+    if (PickFolder(m_hWnd, L"请选择安装路径：",
+                   BIF_RETURNONLYFSDIRS | BIF_DONTGOBELOWDOMAIN | BIF_EDITBOX | BIF_NEWDIALOGSTYLE, path))
+        ::SetDlgItemTextW(m_hWnd, IDC_EDIT_INSTALL_DIR, path.c_str());
+}
+
+void CUpdateDlg::OnOK() {
+    std::wstring path;
+    if (PickFolder(m_hWnd, L"请选择需要打包的目录：", 0, path))
+        ::SetDlgItemTextW(m_hWnd, IDC_EDIT_INSTALL_DIR, path.c_str());
+    else
+        appframe::AppMessageBox(L"无效的目录，请重新选择", MB_OK);
+}
+
+LRESULT CUpdateDlg::OnSysCommand(WPARAM wParam, LPARAM lParam) {
+    if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {
+        appframe::AppMessageBox(appframe::LoadResString(IDS_ABOUTBOX), MB_OK);
+        return 0;
+    }
+    return DefWindowProc(WM_SYSCOMMAND, wParam, lParam);
+}
+
+LRESULT CUpdateDlg::OnNcHitTest(WPARAM wParam, LPARAM lParam) {
+    RECT rc;
+    ::GetClientRect(m_hWnd, &rc);
+    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+    const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    if (::PtInRect(&rc, pt)) return HTCAPTION;
+    return DefWindowProc(WM_NCHITTEST, wParam, lParam);
+}
+
+LRESULT CUpdateDlg::OnPaint(WPARAM, LPARAM) {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    if (::IsIconic(m_hWnd)) {
+        RECT rc;
+        ::GetClientRect(m_hWnd, &rc);
+        const int cx = ::GetSystemMetrics(SM_CXICON), cy = ::GetSystemMetrics(SM_CYICON);
+        ::DrawIcon(dc, (rc.right - cx + 1) / 2, (rc.bottom - cy + 1) / 2, m_hIcon);
+    } else {
+        Gdiplus::Bitmap buffer(m_nWidth, m_nHeight, PixelFormat32bppARGB);
+        {
+            Gdiplus::Graphics g(&buffer);
+            g.Clear(Gdiplus::Color(0xFF0A8EFF));
+            g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
+            if (m_pBackground)
+                g.DrawImage(m_pBackground, 0, 0, 0, 0, m_nWidth, m_nHeight, Gdiplus::UnitPixel);
+            Gdiplus::FontFamily family(L"新宋体");
+            Gdiplus::Font font(&family, 14, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+            g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+            Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
+            g.DrawString(m_strVersion.c_str(), -1, &font, Gdiplus::PointF(109, 16), &white);
+        }
+        Gdiplus::Graphics screen(dc);
+        screen.DrawImage(&buffer, 0, 0);
+    }
+    ::EndPaint(m_hWnd, &ps);
+    return 0;
+}
+
+LRESULT CUpdateDlg::OnTimer(WPARAM wParam, LPARAM) {
+    if (wParam != TIMER_INSTALLING) return 0;
+    static const wchar_t* const kCaptions[] = {L"正在安装程序.", L"正在安装程序..", L"正在安装程序..."};
+    const int step = m_nAnimStep;
+    m_nAnimStep = step == 3 ? 1 : step + 1;
+    // The skinned progress control draws this caption once the bar is full; until then
+    // the control's window text carries it.
+    m_progress.SetWindowText(kCaptions[step - 1]);
+    m_progress.Invalidate();
+    return 0;
+}
+
+LRESULT CUpdateDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }

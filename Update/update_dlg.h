@@ -1,0 +1,86 @@
+#pragma once
+// CUpdateDlg: the updater's one window, and the update job it carries.
+
+#include <memory>
+#include <string>
+
+#include <windows.h>
+
+#include "appframe/appframe.h"
+#include "install.h"
+
+namespace Gdiplus {
+class Image;
+}
+
+// The dialog's timer that animates the installing caption.
+constexpr UINT_PTR TIMER_INSTALLING = 1;
+// Posted by the install flow: hide minimize and close, start TIMER_INSTALLING.
+constexpr UINT WM_UPDATE_INSTALLING = WM_APP + 1;
+
+class CUpdateDlg : public appframe::Dialog {
+public:
+    explicit CUpdateDlg(HWND parent = nullptr);
+    ~CUpdateDlg() override;
+
+    // --- the update job: written while the dialog is constructed, then only read ---
+    std::wstring m_strInstallLocation;
+    std::wstring m_strVersion;
+    std::wstring m_strUrl = L"vela/client/vela.exe";
+    std::wstring m_strHost;
+    std::wstring m_strPwd;
+    std::wstring m_strMd5;
+    int m_bIsUpdate = 0;
+    std::unique_ptr<appframe::WorkerThread> m_pInstallThread;
+
+    // The registry lookup of the installed client (32-bit view, then 64-bit view).
+    void ReadInstallLocation();
+    // The start-up probe of the program's own version resource.
+    void ReadOwnFileVersion();
+
+    APPFRAME_DECLARE_MESSAGE_MAP()
+
+protected:
+    void DoDataExchange(appframe::DataExchange& dx) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnDestroy() override;
+
+    // Controls of template 102, bound by subclassing.
+    appframe::Wnd m_progress;
+    appframe::Wnd m_btnInstall;
+    appframe::Wnd m_btnBrowse;
+    appframe::Wnd m_btnClose;
+    appframe::Wnd m_btnMinimize;
+    appframe::Wnd m_btnAgreement;
+    appframe::Wnd m_btnCustom;
+    appframe::Wnd m_static1011;
+    appframe::Wnd m_static1003;
+
+    int m_nWidth = 640;
+    int m_nHeight = 340;
+    Gdiplus::Image* m_pBackground = nullptr;
+    bool m_bCollapsed = true;
+    bool m_bAgreed = true;
+    HICON m_hIcon = nullptr;
+    ULONG_PTR m_gdiplusToken = 0;
+    int m_nAnimStep = 3;
+
+private:
+    void ReadJobFromCommandLine(const std::wstring& cmdLine);
+    void OnInstall();
+    void OnMinimize();
+    void OnBrowse();
+    void OnAgreement();
+    void OnCustomInstall();
+    void SetOptionsCollapsed(bool bCollapse);
+    LRESULT OnSysCommand(WPARAM, LPARAM);
+    LRESULT OnNcHitTest(WPARAM, LPARAM);
+    LRESULT OnPaint(WPARAM, LPARAM);
+    LRESULT OnTimer(WPARAM, LPARAM);
+    LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+    LRESULT OnInstalling(WPARAM, LPARAM);
+
+    // What the worker shares with the dialog; the worker keeps it alive on its own.
+    std::shared_ptr<InstallContext> m_install;
+};

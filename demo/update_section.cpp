@@ -1,0 +1,114 @@
+// Update: a full automatic update from the local HTTPS update service, as the client
+// starts it: JSON job on the command line, download (screenshot of the dialog while
+// it downloads), proofs, the signed installer run silently, the client started.
+// The service is the tests' one: start it first with
+//   bash Update/tests/e2e/service.sh start build/win64/update_service build/win64/bin
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <string>
+#include <thread>
+#include <chrono>
+
+#include "demo.h"
+#include "testsupport/paths.h"
+#include "testsupport/process.h"
+#include "testsupport/window_capture.h"
+#include "wincore/text.h"
+
+namespace demo {
+namespace {
+
+struct Find {
+    DWORD pid;
+    HWND hwnd = nullptr;
+};
+
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM lp) {
+    auto* f = reinterpret_cast<Find*>(lp);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid == f->pid && ::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, 1000)) {
+        f->hwnd = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::string ReadText(const std::wstring& path) {
+    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return {};
+    std::string out;
+    char buf[4096];
+    DWORD got = 0;
+    while (::ReadFile(f, buf, sizeof(buf), &got, nullptr) && got) out.append(buf, got);
+    ::CloseHandle(f);
+    return out;
+}
+
+std::string Escaped(const std::wstring& w) {
+    std::string s;
+    for (char c : wincore::WideToUtf8(w)) {
+        if (c == '\\') s += '\\';
+        s += c;
+    }
+    return s;
+}
+
+void RunUpdate(Context& ctx) {
+    const std::wstring ready = testsupport::BinDir() + L"\\..\\update_service\\ready";
+    if (::GetFileAttributesW(ready.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        std::printf("  the local update service is not running; start it with\n"
+                    "    bash Update/tests/e2e/service.sh start build/win64/update_service build/win64/bin\n"
+                    "  and run this section again (bash tools/demo.sh update)\n");
+        return;
+    }
+    const std::wstring client = ctx.out_dir + L"\\update-client";
+    const std::wstring log = ctx.out_dir + L"\\update-events.log";
+    ::DeleteFileW(log.c_str());
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_LOG", log.c_str());
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_TARGET", client.c_str());
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_CLIENT", testsupport::BinPath(L"vela_client.exe").c_str());
+
+    const std::string job = "{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"version\":\"VELA 2.0.1\","
+                            "\"pwd\":\"" + Escaped(client) + "\",\"isUpdate\":true}";
+    std::printf("  Update.exe %s\n", job.c_str());
+    testsupport::ChildProcess update(L"Update.exe", wincore::Utf8ToWide(job), false);
+
+    Find f{update.pid()};
+    for (int i = 0; i < 300 && !f.hwnd; ++i) {
+        ::EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&f));
+        if (!f.hwnd) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!f.hwnd) return ctx.Fail("the update dialog did not appear");
+    HWND bar = ::GetDlgItem(f.hwnd, 1000);
+    LRESULT pos = 0;
+    for (int i = 0; i < 200 && (pos = ::SendMessageW(bar, PBM_GETPOS, 0, 0)) < 30; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::SetEnvironmentVariableW(L"TORVIA_ARTIFACTS", ctx.out_dir.c_str());
+    const std::wstring shot = testsupport::SaveScreenshot(testsupport::CaptureWindow(f.hwnd), L"update-downloading");
+    std::printf("  downloading at %d%%: screenshot %s\n", static_cast<int>(pos), wincore::WideToUtf8(shot).c_str());
+
+    const long code = update.Wait(60000);
+    std::printf("  Update.exe ended with exit code %ld\n", code);
+    if (code != 0) return ctx.Fail("the update did not complete");
+    for (int i = 0; i < 100 && ReadText(log).find("client cwd=") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::printf("  what the signed installer and the client recorded:\n");
+    const std::string events = ReadText(log);
+    size_t start = 0;
+    while (start < events.size()) {
+        const size_t end = events.find('\n', start);
+        std::printf("    %s\n", events.substr(start, end - start).c_str());
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    if (events.find("client cwd=") == std::string::npos) ctx.Fail("the client was not started");
+}
+
+const Registration kRegistration{"update", 20, RunUpdate};
+
+}  // namespace
+}  // namespace demo
