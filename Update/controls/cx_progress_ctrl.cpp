@@ -39,10 +39,6 @@ APPFRAME_END_MESSAGE_MAP(appframe::Wnd)
 LRESULT CxProgressCtrl::OnPaint(WPARAM, LPARAM) {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    // The standard control invalidates only the strip between the old and the new
-    // position; the indicator and the text live elsewhere, so every paint covers the
-    // whole control (it is composed whole off screen anyway).
-    ::InvalidateRect(m_hWnd, nullptr, FALSE);
     controls::PaintScope paint(m_hWnd);
     const INT w = client.right, h = client.bottom;
     if (w <= 0 || h <= 0) return 0;

@@ -22,6 +22,7 @@
 #include "controls/cx_button.h"
 #include "controls/cx_progress_ctrl.h"
 #include "controls/cx_static.h"
+#include "controls/mem_dc.h"
 #include "controls/png_resource.h"
 #include "skin/dialog_layout.h"
 #include "skin/progress_layout.h"
@@ -566,7 +567,7 @@ TEST_F(ProgressTest, FillIndicatorAndTextFollowThePosition) {
         // Nothing stale: a full repaint shows exactly the same pixels.
         ::RedrawWindow(dlg.progress, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         EXPECT_EQ(Mismatches(testsupport::CaptureWindow(dlg.progress, true), shot), 0)
-            << "the standard control's partial invalidation left part of the picture stale";
+            << "a part of the picture stayed stale after the position changed";
     }
     Save(testsupport::CaptureWindow(dlg.hwnd, true), L"dialog_installing");
 }
@@ -587,6 +588,42 @@ TEST(DrawRoundedBar, FillsTrackAndFillExactlyAsComputed) {
     EXPECT_EQ(c.GetValue(), 0xFF000000u) << "rounded corner left out";
     bmp.GetPixel(100, 25, &c);
     EXPECT_EQ(c.GetValue(), 0xFF000000u) << "nothing below the bar";
+}
+
+// ---- CXStaticSpace::CMemDC -----------------------------------------------------------
+
+TEST(CMemDC, CollectsDrawingAtTheRectangleAndCopiesItOnceAtTheEnd) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 64, -40, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    wincore::UniqueMemoryDc target(::CreateCompatibleDC(nullptr));
+    wincore::UniqueHBitmap dib(::CreateDIBSection(target.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ASSERT_TRUE(dib);
+    wincore::SelectObjectScope select(target.get(), dib.get());
+    auto pixel = [&](int x, int y) {
+        ::GdiFlush();
+        return static_cast<const std::uint32_t*>(bits)[y * 64 + x] & 0xFFFFFF;
+    };
+    wincore::UniqueHBrush green(::CreateSolidBrush(RGB(0, 200, 0)));
+    wincore::UniqueHBrush red(::CreateSolidBrush(RGB(255, 0, 0)));
+    const RECT all{0, 0, 64, 40}, rc{10, 10, 50, 30}, spot{20, 15, 30, 25};
+
+    for (bool copy_first : {true, false}) {
+        SCOPED_TRACE(copy_first ? "copy first" : "background colour first");
+        ::FillRect(target.get(), &all, green.get());
+        ::SetBkColor(target.get(), RGB(0, 0, 255));
+        {
+            CXStaticSpace::CMemDC mem(target.get(), &rc, copy_first);
+            EXPECT_TRUE(mem.IsMemDC());
+            EXPECT_EQ(::GetBkMode(mem), TRANSPARENT);
+            ::FillRect(mem, &spot, red.get());  // the target's logical coordinates
+            EXPECT_EQ(pixel(25, 20), 0x00C800u) << "nothing reaches the target before the end";
+        }
+        EXPECT_EQ(pixel(25, 20), 0xFF0000u) << "drawn at the same logical place";
+        EXPECT_EQ(pixel(12, 12), copy_first ? 0x00C800u : 0x0000FFu);
+        EXPECT_EQ(pixel(5, 5), 0x00C800u) << "outside the rectangle untouched";
+        EXPECT_EQ(pixel(55, 35), 0x00C800u);
+    }
 }
 
 // ---- CxStatic ---------------------------------------------------------------------------
