@@ -1,0 +1,44 @@
+#pragma once
+// CxProgressCtrl: the standard progress bar (range, position and the PBM_ messages
+// stay the standard control's) painted as a small picture sliding along a rounded
+// blue track, a rounded white fill, and the percentage, or the caption once full, in
+// large white text, over the cut-out of the owner's background picture.
+//
+// Binding: dx.Control(IDC_PROGRESS, m_progress); then m_progress.SetBackdrop(bg, 145, 120).
+// The worker thread drives it with SendMessage(PBM_SETRANGE / PBM_SETPOS).
+
+#include <string>
+
+#include "appframe/window.h"
+#include "wincore/gdiplus.h"
+
+class CxProgressCtrl : public appframe::Wnd {
+public:
+    CxProgressCtrl() = default;
+    ~CxProgressCtrl() override = default;
+
+    void SetBackdrop(Gdiplus::Image* backdrop, int x, int y) noexcept {
+        m_pBkImage = backdrop;
+        m_nBkX = x;
+        m_nBkY = y;
+    }
+    // Drops the indicator (before GDI+ shuts down, if the window outlives it).
+    void ReleasePictures() noexcept { m_pIndicator.reset(); }
+
+    Gdiplus::Image* m_pBkImage = nullptr;  // the owner's background; not owned
+    int m_nBkX = 0;
+    int m_nBkY = 0;
+    wincore::ImagePtr m_pIndicator;  // "PNG" 130, loaded on the first paint and kept
+    int m_nAnimStep = 3;             // the owner's installing animation, 1..3
+    std::wstring m_strCaption;       // shown under the bar at 100 and more
+
+    APPFRAME_DECLARE_MESSAGE_MAP()
+
+private:
+    LRESULT OnPaint(WPARAM, LPARAM);
+};
+
+// The rounded track, and over it the rounded fill up to x + width * fraction; a fill
+// no wider than two radii is left out.
+void DrawRoundedBar(Gdiplus::Graphics& g, float x, float y, float width, float height, float radius,
+                    Gdiplus::Color track, Gdiplus::Color fill, double fraction);
