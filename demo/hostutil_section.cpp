@@ -1,7 +1,10 @@
 // hostutil: windows and processes listed as the client sees them, an image passed
 // through the shared-memory channel to a second process (which saves it as PNG), and
-// the chat-message pipe probed with and without a server.
+// the chat-message pipe probed with and without a server, and the tray icon with its
+// events.
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include <windows.h>
 
 #include "demo.h"
+#include "pngwrite/png_writer.h"
 #include "hostutil.h"
 #include "testsupport/library.h"
 #include "testsupport/paths.h"
@@ -122,11 +126,74 @@ void ProbePipe(const testsupport::Library& lib, Context& ctx) {
     std::printf("    pipclient() = %d\n", pipclient());
 }
 
+std::atomic<int> g_tray_events{0};
+
+void __cdecl OnTrayEvent(int32_t code, const char* text) {
+    std::printf("    tray event %d \"%s\" (on the tray thread %lu)\n", code, text,
+                static_cast<unsigned long>(::GetCurrentThreadId()));
+    std::fflush(stdout);
+    ++g_tray_events;
+}
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t v = uint32_t(bytes[i]) << 16 | (n > 1 ? uint32_t(bytes[i + 1]) << 8 : 0) | (n > 2 ? bytes[i + 2] : 0);
+        for (size_t k = 0; k < 4; ++k) out.push_back(k <= n ? kAlphabet[(v >> (18 - 6 * k)) & 63] : '=');
+    }
+    return out;
+}
+
+void ShowTray(const testsupport::Library& lib, Context& ctx) {
+    HOSTUTIL(core_initTray);
+    HOSTUTIL(core_uninitTray);
+    HOSTUTIL(core_SetTrayIconFromBase64);
+    HOSTUTIL(core_SetTrayIconTip);
+    HOSTUTIL(core_flicker);
+    std::printf("  core_initTray(0, callback) = %d; main thread %lu\n", core_initTray(0, OnTrayEvent),
+                static_cast<unsigned long>(::GetCurrentThreadId()));
+    for (int i = 0; i < 900 && g_tray_events == 0; ++i) ::Sleep(100);  // Wine's desktop may take a while
+    HWND tray = ::FindWindowW(L"pavoTray", nullptr);
+    if (!tray) return ctx.Fail("no tray window");
+
+    std::vector<uint8_t> bgra(16 * 16 * 4, 0);
+    for (int y = 1; y < 15; ++y)
+        for (int x = 1; x < 15; ++x) {
+            uint8_t* p = &bgra[(y * 16 + x) * 4];
+            p[0] = 230, p[1] = 140, p[2] = 30, p[3] = 255;
+        }
+    const std::string base64 = Base64(pngwrite::EncodePng(16, 16, bgra.data(), 64, pngwrite::PixelOrder::Bgra));
+    std::printf("  core_SetTrayIconFromBase64(%zu characters of PNG) = %d\n", base64.size(),
+                core_SetTrayIconFromBase64(base64.c_str()));
+    std::printf("  core_SetTrayIconTip(\"Torvia 语音\") = %d\n", core_SetTrayIconTip(L"Torvia 语音"));
+    std::printf("  a left click on the icon (its notification sent to the tray window):\n");
+    std::fflush(stdout);
+    ::SendMessageW(tray, WM_USER + 6, 1, WM_LBUTTONDOWN);
+    ::SendMessageW(tray, WM_USER + 6, 1, WM_LBUTTONUP);
+    const int32_t timer = core_flicker(200);
+    int ticks = 0;
+    for (const DWORD start = ::GetTickCount(); ::GetTickCount() - start < 1100;) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ticks += msg.message == WM_TIMER;
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(10);
+    }
+    std::printf("  core_flicker(200) = timer %d; %d ticks in 1.1 s; core_flicker(0) = %d\n", timer, ticks,
+                core_flicker(0));
+    std::printf("  core_uninitTray() = %d\n", core_uninitTray());
+    for (int i = 0; i < 100 && ::IsWindow(tray); ++i) ::Sleep(20);
+}
+
 void RunHostutil(Context& ctx) {
     testsupport::Library lib(L"hostutil.dll");
     ShowLists(lib);
     PassImage(lib, ctx);
     ProbePipe(lib, ctx);
+    ShowTray(lib, ctx);
 }
 
 const Registration kRegistration{"hostutil", 30, RunHostutil};

@@ -8,6 +8,7 @@
 #include "pipe_client.h"
 #include "queries.h"
 #include "shared_channel.h"
+#include "tray.h"
 #include "wincore/export_guard.h"
 
 namespace {
@@ -110,6 +111,38 @@ bool __cdecl closeSharedMemory(void) {
 
 int32_t __cdecl pipclient(void) {
     return hostutil::ProbeChatPipe();
+}
+
+int32_t __cdecl core_initTray(int32_t /*unused*/, HostutilTrayEventCallback callback) {
+    return wincore::GuardedCall<int32_t>(-1, [&] { return hostutil::tray::Init(callback); });
+}
+
+int32_t __cdecl core_uninitTray(void) {
+    return hostutil::tray::Uninit();
+}
+
+bool __cdecl core_SetTrayIconFromFile(const wchar_t* path) {
+    return wincore::GuardedCall(true, [&] { return hostutil::tray::SetIconFromFile(path); });
+}
+
+bool __cdecl core_SetTrayIconFromBase64(const char* base64) {
+    return wincore::GuardedCall(false, [&] { return hostutil::tray::SetIconFromBase64(base64); });
+}
+
+int32_t __cdecl core_SetTrayIconTip(const wchar_t* tip) {
+    return wincore::GuardedCall<int32_t>(0, [&] { return hostutil::tray::SetTip(tip); });
+}
+
+int32_t __cdecl core_ShowIcon(void) {
+    return hostutil::tray::Show();
+}
+
+int32_t __cdecl core_HideIcon(void) {
+    return hostutil::tray::Hide();
+}
+
+int32_t __cdecl core_flicker(int32_t period_ms) {
+    return hostutil::tray::Flicker(period_ms);
 }
 
 // initOverlay, presentOverlay and uninitOverlay (see hostutil.def). The caller removes

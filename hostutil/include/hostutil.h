@@ -125,6 +125,46 @@ HOSTUTIL_API bool __cdecl readSharedMemory(void* destination, uint32_t unused, i
 /* Closes the channel; a creator first sets the header's state to 3. Always true. */
 HOSTUTIL_API bool __cdecl closeSharedMemory(void);
 
+/* ---- Notification-area (tray) icon ----------------------------------------------------
+ * One icon per process, on a tray thread of the library's with a hidden window of class
+ * "pavoTray". Events reach the callback on the tray thread, never on the caller's:
+ *   200  "" - the window and the icon (default application icon, tooltip "pavoTray")
+ *             exist
+ *   404  the decimal class atom - the tray window could not be made; the thread ended
+ *   673  position - the pointer moved onto the icon (WM_MOUSEHOVER)
+ *   675  position - the pointer left the icon (noticed within 100 ms; WM_MOUSELEAVE)
+ *   513, 514, 515, 516, 517, 518, ... position - the mouse message of a click
+ * position: {"h":..,"w":..,"x":..,"y":..}, the icon's screen rectangle from
+ * Shell_NotifyIconGetRect, all 0 where that is unavailable. The text is the library's
+ * and valid only during the call. */
+typedef void(__cdecl* HostutilTrayEventCallback)(int32_t code, const char* text);
+
+/* Starts the tray thread and returns 0 at once (-1 when no thread could be started:
+ * then no event follows). Call once, and not again before core_uninitTray. */
+HOSTUTIL_API int32_t __cdecl core_initTray(int32_t unused, HostutilTrayEventCallback callback);
+/* Removes the icon and ends the tray thread (without waiting); clears the callback.
+ * Returns 0; does nothing else without a tray. */
+HOSTUTIL_API int32_t __cdecl core_uninitTray(void);
+/* The icon's image from an image file (any format GDI+ reads; alpha kept). A missing or
+ * unreadable file leaves the icon without an image. Always true. */
+HOSTUTIL_API bool __cdecl core_SetTrayIconFromFile(const wchar_t* path);
+/* The icon's image from Base64 text of an image file (standard or URL-safe alphabet, "="
+ * or "." padding, no white space). False, changing nothing, when the text or the image
+ * cannot be decoded. */
+HOSTUTIL_API bool __cdecl core_SetTrayIconFromBase64(const char* base64);
+/* The tooltip, cut to 127 characters (the whole text is kept for core_ShowIcon).
+ * Returns the shell's result. */
+HOSTUTIL_API int32_t __cdecl core_SetTrayIconTip(const wchar_t* tip);
+/* Adds the icon again with the last image and tooltip set. Returns the shell's result. */
+HOSTUTIL_API int32_t __cdecl core_ShowIcon(void);
+/* Removes the icon from the notification area; image and tooltip are kept. Returns the
+ * shell's result, 0 without a tray. */
+HOSTUTIL_API int32_t __cdecl core_HideIcon(void);
+/* Flashes the icon with period_ms as half-cycle, on a timer of the calling thread (which
+ * must dispatch messages); returns the timer id (0: no timer). 0 stops flashing from the
+ * same thread and restores the image: the shell's result, or 0 when not flashing. */
+HOSTUTIL_API int32_t __cdecl core_flicker(int32_t period_ms);
+
 /* ---- Chat-message pipe and overlay ------------------------------------------------------ */
 
 /* Sends the fixed 130-byte "addChatMessage" USER_ENTER request to

@@ -24,6 +24,14 @@ struct Hostutil {
     HOSTUTIL_EXPORT(writeSharedMemory);
     HOSTUTIL_EXPORT(readSharedMemory);
     HOSTUTIL_EXPORT(closeSharedMemory);
+    HOSTUTIL_EXPORT(core_initTray);
+    HOSTUTIL_EXPORT(core_uninitTray);
+    HOSTUTIL_EXPORT(core_SetTrayIconFromFile);
+    HOSTUTIL_EXPORT(core_SetTrayIconFromBase64);
+    HOSTUTIL_EXPORT(core_SetTrayIconTip);
+    HOSTUTIL_EXPORT(core_ShowIcon);
+    HOSTUTIL_EXPORT(core_HideIcon);
+    HOSTUTIL_EXPORT(core_flicker);
     HOSTUTIL_EXPORT(pipclient);
     HOSTUTIL_EXPORT(initOverlay);
     HOSTUTIL_EXPORT(presentOverlay);

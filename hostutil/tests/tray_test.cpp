@@ -1,0 +1,221 @@
+// The tray icon under Wine and Xvfb. Wine's Shell_NotifyIconGetRect returns E_NOTIMPL,
+// so every position text here is all zeros, as hostutil writes it when the shell cannot
+// give the icon's rectangle; for the same reason Wine never reports the pointer over
+// the icon, and the hover events (673/675) cannot be shown here.
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include "hostutil_api.h"
+#include "pngwrite/png_writer.h"
+#include "testsupport/paths.h"
+#include "wincore/text.h"
+
+namespace {
+
+constexpr char kNoPosition[] = R"({"h":0,"w":0,"x":0,"y":0})";
+constexpr UINT kNotifyMessage = WM_USER + 6;
+
+struct Event {
+    int32_t code;
+    std::string text;
+    DWORD thread;
+};
+
+std::mutex g_lock;
+std::condition_variable g_changed;
+std::vector<Event> g_events;
+
+void __cdecl OnTrayEvent(int32_t code, const char* text) {
+    std::lock_guard<std::mutex> guard(g_lock);
+    g_events.push_back({code, text ? text : "<null>", ::GetCurrentThreadId()});
+    g_changed.notify_all();
+}
+
+bool WaitForEvents(size_t count, int timeout_ms = 10000) {
+    std::unique_lock<std::mutex> guard(g_lock);
+    return g_changed.wait_for(guard, std::chrono::milliseconds(timeout_ms), [&] { return g_events.size() >= count; });
+}
+
+std::vector<Event> Events() {
+    std::lock_guard<std::mutex> guard(g_lock);
+    return g_events;
+}
+
+// Dispatches this thread's messages for a while; returns the ids of the timer ticks seen.
+std::vector<UINT_PTR> Pump(DWORD ms) {
+    std::vector<UINT_PTR> ticks;
+    const DWORD start = ::GetTickCount();
+    while (::GetTickCount() - start < ms) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_TIMER) ticks.push_back(msg.wParam);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(5);
+    }
+    return ticks;
+}
+
+std::string Base64Url(const std::vector<uint8_t>& bytes) {
+    static constexpr char kUrl[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); i += 3) {
+        const size_t n = std::min<size_t>(3, bytes.size() - i);
+        uint32_t v = uint32_t(bytes[i]) << 16;
+        if (n > 1) v |= uint32_t(bytes[i + 1]) << 8;
+        if (n > 2) v |= bytes[i + 2];
+        out.push_back(kUrl[(v >> 18) & 63]);
+        out.push_back(kUrl[(v >> 12) & 63]);
+        out.push_back(n > 1 ? kUrl[(v >> 6) & 63] : '=');
+        out.push_back(n > 2 ? kUrl[v & 63] : '=');
+    }
+    return out;
+}
+
+// A 16x16 icon picture with a transparent border.
+std::vector<uint8_t> IconPng() {
+    std::vector<uint8_t> bgra(16 * 16 * 4, 0);
+    for (int y = 2; y < 14; ++y)
+        for (int x = 2; x < 14; ++x) {
+            uint8_t* p = &bgra[(y * 16 + x) * 4];
+            p[0] = 200, p[1] = 120, p[2] = 20, p[3] = 255;
+        }
+    return pngwrite::EncodePng(16, 16, bgra.data(), 16 * 4, pngwrite::PixelOrder::Bgra);
+}
+
+class TrayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_events.clear();
+    }
+    void TearDown() override {
+        HWND window = ::FindWindowW(L"pavoTray", nullptr);
+        api.core_uninitTray();
+        for (int i = 0; i < 200 && window && ::IsWindow(window); ++i) ::Sleep(25);
+    }
+    // Starts the tray and waits for its 200; the tray window. Under Wine a process's first
+    // window waits until Wine's desktop process is up, which can take 10-20 s here.
+    HWND StartTray() {
+        EXPECT_EQ(api.core_initTray(0, OnTrayEvent), 0);
+        EXPECT_TRUE(WaitForEvents(1, 90000));
+        HWND window = ::FindWindowW(L"pavoTray", nullptr);
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+    hostutil_test::Hostutil api;
+};
+
+TEST_F(TrayTest, InitAnnounces200OnTheTrayThreadAndUninitEndsIt) {
+    HWND window = StartTray();
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].code, 200);
+    EXPECT_EQ(events[0].text, "");
+    EXPECT_NE(events[0].thread, ::GetCurrentThreadId());
+    EXPECT_EQ(::GetWindowThreadProcessId(window, nullptr), events[0].thread);
+    EXPECT_FALSE(::IsWindowVisible(window));
+
+    EXPECT_EQ(api.core_uninitTray(), 0);
+    for (int i = 0; i < 200 && ::IsWindow(window); ++i) ::Sleep(25);
+    EXPECT_FALSE(::IsWindow(window)) << "the tray thread ended and its window went with it";
+    EXPECT_EQ(api.core_HideIcon(), 0) << "no tray window any more";
+}
+
+TEST_F(TrayTest, ClickGivesDownAndUpWithThePositionTextOnTheTrayThread) {
+    HWND window = StartTray();
+    for (LPARAM mouse : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_RBUTTONDBLCLK, WM_MOUSEMOVE /* hover check only */}) {
+        DWORD_PTR result = 0;
+        EXPECT_NE(::SendMessageTimeoutW(window, kNotifyMessage, 1, mouse, SMTO_NORMAL, 20000, &result), 0) << mouse;
+    }
+    ASSERT_TRUE(WaitForEvents(4));
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 4u);
+    const int32_t codes[] = {200, 513, 514, 518};
+    for (size_t i = 1; i < 4; ++i) {
+        EXPECT_EQ(events[i].code, codes[i]);
+        EXPECT_EQ(events[i].text, kNoPosition);
+        EXPECT_EQ(events[i].thread, events[0].thread) << "never the caller's thread";
+    }
+}
+
+TEST_F(TrayTest, TipHideShowAndImages) {
+    StartTray();
+    EXPECT_EQ(api.core_SetTrayIconTip(std::wstring(200, L'提').c_str()), 1);  // shown cut to 127
+    EXPECT_EQ(api.core_HideIcon(), 1);
+    EXPECT_EQ(api.core_ShowIcon(), 1) << "added again with the remembered image and tip";
+
+    const auto png = IconPng();
+    const std::string url = Base64Url(png);
+    ASSERT_NE(url.find_first_of("-_"), std::string::npos) << "the URL-safe alphabet is exercised";
+    EXPECT_TRUE(api.core_SetTrayIconFromBase64(url.c_str()));
+    EXPECT_FALSE(api.core_SetTrayIconFromBase64((url.substr(0, 8) + "\n" + url.substr(8)).c_str()));
+    EXPECT_FALSE(api.core_SetTrayIconFromBase64((url + "A").c_str())) << "a single leftover character";
+    EXPECT_FALSE(api.core_SetTrayIconFromBase64("")) << "no bytes, no image";
+    EXPECT_FALSE(api.core_SetTrayIconFromBase64("TWFu")) << "valid text, not an image";
+
+    const std::wstring file = testsupport::ArtifactDir() + L"\\tray-icon-test.png";
+    std::ofstream(wincore::WideToUtf8(file), std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                                      static_cast<std::streamsize>(png.size()));
+    EXPECT_TRUE(api.core_SetTrayIconFromFile(file.c_str()));
+    EXPECT_TRUE(api.core_SetTrayIconFromFile(L"C:\\no\\such\\icon.png")) << "true, with no image shown";
+}
+
+TEST_F(TrayTest, FlickerRunsOneTimerOnTheCallersThreadAndStopsOnce) {
+    StartTray();
+    EXPECT_EQ(api.core_flicker(0), 0) << "not flashing";
+    const int32_t first = api.core_flicker(40);
+    ASSERT_NE(first, 0);
+    const int32_t second = api.core_flicker(40);
+    ASSERT_NE(second, 0);
+    const auto ticks = Pump(400);
+    EXPECT_GE(ticks.size(), 3u);
+    for (UINT_PTR id : ticks) EXPECT_EQ(id, static_cast<UINT_PTR>(second)) << "only the second timer ticks";
+    EXPECT_EQ(api.core_flicker(0), 1) << "stopped: the image restored";
+    EXPECT_EQ(api.core_flicker(0), 0);
+    EXPECT_TRUE(Pump(150).empty());
+}
+
+TEST_F(TrayTest, TaskbarCreatedAddsTheDefaultIconAgain) {
+    HWND window = StartTray();
+    EXPECT_EQ(api.core_HideIcon(), 1);
+    ::SendMessageW(window, ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    // The icon is in the notification area again: removing it succeeds.
+    EXPECT_EQ(api.core_HideIcon(), 1);
+    EXPECT_EQ(api.core_HideIcon(), 0) << "removing it twice fails";
+}
+
+TEST(TrayUnload, LibraryUnloadedRightAfterUninitDoesNotPullCodeFromUnderTheTrayThread) {
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_events.clear();
+    }
+    HWND window = nullptr;
+    {
+        hostutil_test::Hostutil api;
+        ASSERT_EQ(api.core_initTray(0, OnTrayEvent), 0);
+        ASSERT_TRUE(WaitForEvents(1, 90000));
+        window = ::FindWindowW(L"pavoTray", nullptr);
+        EXPECT_EQ(api.core_uninitTray(), 0);
+    }  // FreeLibrary here, while the tray thread may still be deleting its icon
+    for (int i = 0; i < 200 && ::IsWindow(window); ++i) ::Sleep(25);
+    EXPECT_FALSE(::IsWindow(window));
+    ::Sleep(300);  // a crash in the tray thread would end this process before here
+    EXPECT_EQ(::GetModuleHandleW(L"hostutil.dll"), nullptr) << "the thread's reference is released";
+}
+
+TEST(TrayWithoutInit, UninitAndQueriesWithoutATray) {
+    hostutil_test::Hostutil api;
+    EXPECT_EQ(api.core_uninitTray(), 0);
+    EXPECT_EQ(api.core_HideIcon(), 0);
+}
+
+}  // namespace

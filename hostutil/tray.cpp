@@ -1,0 +1,402 @@
+#include "tray.h"
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <windows.h>
+// After windows.h:
+#include <objidl.h>
+#include <gdiplus.h>
+#include <shellapi.h>
+#include <shlwapi.h>
+
+#include "tray_base64.h"
+#include "tray_text.h"
+#include "wincore/unique_resource.h"
+
+namespace hostutil::tray {
+
+namespace {
+
+namespace gp = Gdiplus::DllExports;
+
+constexpr UINT kIconId = 1;
+constexpr UINT kNotifyMessage = WM_USER + 6;  // 0x406
+constexpr UINT_PTR kHoverTimer = 1;
+constexpr wchar_t kClassName[] = L"pavoTray";  // also the tooltip the icon starts with
+
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(NOTIFYICONDATAW) == 956, "the shell's full NOTIFYICONDATAW");
+static_assert(sizeof(WNDCLASSEXW) == 48);
+#endif
+
+// NOTIFYICONIDENTIFIER (Windows 7 and later), declared here for the Vista headers.
+struct IconIdentifier {
+    DWORD cbSize;
+    HWND hWnd;
+    UINT uID;
+    GUID guidItem;
+};
+#if defined(_WIN32) && !defined(_WIN64)
+static_assert(sizeof(IconIdentifier) == 28);
+#endif
+
+// Shared between the client's threads and the tray thread: each a single value,
+// written and read whole.
+std::atomic<HWND> g_window{nullptr};
+std::atomic<EventCallback> g_callback{nullptr};
+std::atomic<HICON> g_icon{nullptr};  // the remembered icon
+// Client side only.
+std::wstring g_tip;
+UINT_PTR g_flash_timer = 0;
+bool g_flash_phase = false;
+// Tray thread only.
+UINT g_taskbar_created = 0;
+bool g_hovering = false;
+std::string g_event_text;
+
+NOTIFYICONDATAW IconData(HWND window, UINT flags) {
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof data;
+    data.hWnd = window;
+    data.uID = kIconId;
+    data.uFlags = flags;
+    return data;
+}
+
+void CopyTip(NOTIFYICONDATAW& data, const std::wstring& tip) {
+    const std::size_t n = tip.size() < kMaxTipLength ? tip.size() : kMaxTipLength;
+    tip.copy(data.szTip, n);
+    data.szTip[n] = L'\0';
+}
+
+BOOL AddIcon(HWND window, HICON icon, const std::wstring& tip) {
+    NOTIFYICONDATAW data = IconData(window, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    data.uCallbackMessage = kNotifyMessage;
+    data.hIcon = icon;
+    CopyTip(data, tip);
+    return ::Shell_NotifyIconW(NIM_ADD, &data);
+}
+
+BOOL ChangeImage(HICON icon) {
+    NOTIFYICONDATAW data = IconData(g_window.load(), NIF_ICON);
+    data.hIcon = icon;
+    return ::Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+BOOL DeleteIcon(HWND window) {
+    NOTIFYICONDATAW data = IconData(window, 0);
+    return ::Shell_NotifyIconW(NIM_DELETE, &data);
+}
+
+// The icon's rectangle on the screen; all zeros when the shell cannot say.
+RECT IconRect(HWND window) {
+    using GetRectFn = HRESULT(WINAPI*)(const IconIdentifier*, RECT*);
+    static const auto get_rect = reinterpret_cast<GetRectFn>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"shell32.dll"), "Shell_NotifyIconGetRect")));
+    RECT rect{};
+    if (!get_rect) return rect;
+    const IconIdentifier id{sizeof(IconIdentifier), window, kIconId, GUID{}};
+    if (FAILED(get_rect(&id, &rect))) rect = RECT{};
+    return rect;
+}
+
+void Deliver(HWND window, std::int32_t code) {
+    const EventCallback callback = g_callback.load();
+    if (!callback) return;
+    const RECT r = IconRect(window);
+    g_event_text = PositionText(r.left, r.top, r.right, r.bottom);
+    callback(code, g_event_text.c_str());
+}
+
+void HoverCheck(HWND window);
+void CALLBACK HoverTick(HWND window, UINT, UINT_PTR, DWORD) { HoverCheck(window); }
+
+void HoverCheck(HWND window) {
+    if (!window) return;
+    POINT pointer{};
+    ::GetCursorPos(&pointer);
+    const RECT rect = IconRect(window);
+    if (::PtInRect(&rect, pointer)) {
+        if (!g_hovering) {
+            ::SetTimer(window, kHoverTimer, 100, HoverTick);
+            Deliver(window, WM_MOUSEHOVER);
+        }
+        g_hovering = true;
+    } else {
+        if (g_hovering) {
+            ::KillTimer(window, kHoverTimer);
+            Deliver(window, WM_MOUSELEAVE);
+        }
+        g_hovering = false;
+    }
+}
+
+LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    if (message == WM_CREATE) {
+        g_taskbar_created = ::RegisterWindowMessageW(L"TaskbarCreated");
+    } else if (message == kNotifyMessage) {
+        const auto mouse = static_cast<std::int32_t>(LOWORD(lparam));
+        if (mouse == WM_MOUSEMOVE)
+            HoverCheck(window);
+        else
+            Deliver(window, mouse);
+    } else if (g_taskbar_created != 0 && message == g_taskbar_created) {
+        // The shell restarted: our icon is gone from it.
+        AddIcon(window, ::LoadIconW(nullptr, IDI_APPLICATION), kClassName);
+    }
+    return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+struct TrayStart {
+    EventCallback callback;
+    HMODULE pin;  // a reference on this library, released when the thread ends
+};
+
+DWORD RunTray(EventCallback callback) {
+    HMODULE module = nullptr;
+    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCSTR>(&TrayWindowProc), &module);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = TrayWindowProc;
+    wc.hInstance = module;
+    wc.lpszClassName = kClassName;
+    const ATOM atom = ::RegisterClassExW(&wc);  // fails when it exists: that class is used
+    HWND window = ::CreateWindowExW(0, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
+    if (!window) {
+        if (callback) callback(404, std::to_string(atom).c_str());
+        return 0;
+    }
+    g_window.store(window);
+    g_callback.store(callback);
+    AddIcon(window, ::LoadIconW(nullptr, IDI_APPLICATION), kClassName);
+    if (callback) callback(200, "");
+
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) == 1) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+    DeleteIcon(window);
+    ::DestroyWindow(window);
+    return 0;
+}
+
+// The thread keeps the library loaded until it has left the library's code: the client
+// may unload it right after core_uninitTray, which does not wait for the thread.
+DWORD WINAPI TrayThread(void* param) {
+    const TrayStart start = *static_cast<TrayStart*>(param);
+    delete static_cast<TrayStart*>(param);
+    const DWORD result = RunTray(start.callback);
+    ::FreeLibraryAndExitThread(start.pin, result);
+}
+
+// GDI+ starts on the first image and stays up until the process ends: shutting it down
+// while the library unloads would run under the loader lock.
+bool StartGdiplus() {
+    static std::once_flag once;
+    static bool started = false;
+    std::call_once(once, [] {
+        ULONG_PTR token = 0;
+        Gdiplus::GdiplusStartupInput input;
+        started = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+    });
+    return started;
+}
+
+struct GdipBitmapDeleter {
+    void operator()(Gdiplus::GpBitmap* b) const noexcept { gp::GdipDisposeImage(b); }
+};
+using UniqueGdipBitmap = std::unique_ptr<Gdiplus::GpBitmap, GdipBitmapDeleter>;
+
+// A GDI+ bitmap as a top-down 32-bit device-independent bitmap of the same size; the
+// alpha channel is kept when the image has one (otherwise the pixels are opaque).
+struct Dib {
+    wincore::UniqueHBitmap bitmap;
+    int width = 0, height = 0;
+    bool has_alpha = false;
+};
+
+bool ToDib(Gdiplus::GpBitmap* image, Dib& out) {
+    UINT width = 0, height = 0;
+    Gdiplus::PixelFormat format = 0;
+    if (gp::GdipGetImageWidth(image, &width) != Gdiplus::Ok || gp::GdipGetImageHeight(image, &height) != Gdiplus::Ok ||
+        gp::GdipGetImagePixelFormat(image, &format) != Gdiplus::Ok || width == 0 || height == 0)
+        return false;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = static_cast<LONG>(width);
+    info.bmiHeader.biHeight = -static_cast<LONG>(height);
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    wincore::UniqueHBitmap dib(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!dib) return false;
+
+    // GDI+ writes the pixels straight into the section: 32-bit BGRA rows, top-down.
+    const Gdiplus::GpRect rect(0, 0, static_cast<INT>(width), static_cast<INT>(height));
+    Gdiplus::BitmapData data{};
+    data.Width = width;
+    data.Height = height;
+    data.Stride = static_cast<INT>(width * 4);
+    data.PixelFormat = PixelFormat32bppARGB;
+    data.Scan0 = bits;
+    if (gp::GdipBitmapLockBits(image, &rect, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
+                               PixelFormat32bppARGB, &data) != Gdiplus::Ok)
+        return false;
+    gp::GdipBitmapUnlockBits(image, &data);
+    out.bitmap = std::move(dib);
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.has_alpha = (format & PixelFormatAlpha) != 0;
+    return true;
+}
+
+HICON IconFromBitmap(HBITMAP bitmap) {
+    if (!bitmap) return nullptr;
+    ICONINFO info{TRUE, 0, 0, bitmap, bitmap};
+    return ::CreateIconIndirect(&info);
+}
+
+// Replaces the image; the remembered icon becomes `icon` unless it is null.
+void UseIcon(HICON icon) {
+    ChangeImage(icon);
+    if (!icon) return;
+    if (HICON old = g_icon.exchange(icon)) ::DestroyIcon(old);  // the shell keeps its own copy
+}
+
+BOOL StopFlashing() {
+    if (!g_flash_timer) return 0;
+    ::KillTimer(nullptr, g_flash_timer);
+    g_flash_timer = 0;
+    g_flash_phase = false;
+    return ChangeImage(g_icon.load());
+}
+
+void CALLBACK FlashTick(HWND, UINT, UINT_PTR, DWORD) {
+    if (g_flash_phase) {
+        ChangeImage(nullptr);
+        g_flash_phase = false;
+    } else {
+        ChangeImage(g_icon.load());
+        g_flash_phase = true;
+    }
+}
+
+}  // namespace
+
+std::int32_t Init(EventCallback callback) {
+    HMODULE pin = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&TrayWindowProc),
+                              &pin))
+        return -1;
+    auto* start = new TrayStart{callback, pin};
+    HANDLE thread = ::CreateThread(nullptr, 0, TrayThread, start, 0, nullptr);
+    if (!thread) {  // no tray and no event will follow
+        delete start;
+        ::FreeLibrary(pin);
+        return -1;
+    }
+    ::CloseHandle(thread);
+    return 0;
+}
+
+std::int32_t Uninit() {
+    if (HWND window = g_window.exchange(nullptr)) {
+        DeleteIcon(window);
+        ::PostMessageW(window, WM_QUIT, 0, 0);
+    }
+    g_callback.store(nullptr);
+    return 0;
+}
+
+bool SetIconFromFile(const wchar_t* path) {
+    HICON icon = nullptr;
+    if (path && ::PathFileExistsW(path) && StartGdiplus()) {
+        Gdiplus::GpBitmap* raw = nullptr;
+        if (gp::GdipCreateBitmapFromFile(path, &raw) == Gdiplus::Ok) {
+            UniqueGdipBitmap image(raw);
+            Dib dib;
+            if (ToDib(image.get(), dib)) {
+                // Drawn onto a bitmap compatible with the screen, at 0,0 without scaling.
+                HDC screen = ::GetDC(nullptr);
+                wincore::UniqueMemoryDc target_dc(::CreateCompatibleDC(screen));
+                wincore::UniqueMemoryDc source_dc(::CreateCompatibleDC(screen));
+                wincore::UniqueHBitmap target(::CreateCompatibleBitmap(screen, dib.width, dib.height));
+                ::ReleaseDC(nullptr, screen);
+                if (target_dc && source_dc && target) {
+                    {
+                        wincore::SelectObjectScope put_target(target_dc.get(), target.get());
+                        wincore::SelectObjectScope put_source(source_dc.get(), dib.bitmap.get());
+                        if (dib.has_alpha) {
+                            const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+                            ::AlphaBlend(target_dc.get(), 0, 0, dib.width, dib.height, source_dc.get(), 0, 0,
+                                         dib.width, dib.height, blend);
+                        } else {
+                            ::StretchBlt(target_dc.get(), 0, 0, dib.width, dib.height, source_dc.get(), 0, 0,
+                                         dib.width, dib.height, SRCCOPY);
+                        }
+                    }
+                    icon = IconFromBitmap(target.get());
+                }
+            }
+        }
+    }
+    UseIcon(icon);
+    return true;
+}
+
+bool SetIconFromBase64(const char* text) {
+    const auto bytes = DecodeTrayBase64(text ? std::string_view(text) : std::string_view());
+    if (!bytes) return false;
+    IStream* raw_stream = nullptr;
+    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &raw_stream))) return false;
+    std::unique_ptr<IStream, void (*)(IStream*)> stream(raw_stream, [](IStream* s) { s->Release(); });
+    ULONG written = 0;
+    if (!bytes->empty() && FAILED(stream->Write(bytes->data(), static_cast<ULONG>(bytes->size()), &written)))
+        return false;
+    const LARGE_INTEGER start{};
+    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    if (!StartGdiplus()) return false;
+    Gdiplus::GpBitmap* raw = nullptr;
+    if (gp::GdipCreateBitmapFromStream(stream.get(), &raw) != Gdiplus::Ok) return false;
+    UniqueGdipBitmap image(raw);
+    Dib dib;
+    if (!ToDib(image.get(), dib)) return false;
+    if (!dib.bitmap) {
+        std::printf("CImage is not valid.\n");
+        std::fflush(stdout);
+    }
+    // The icon is made from the converted bitmap itself, so its alpha channel stays.
+    UseIcon(IconFromBitmap(dib.bitmap.get()));
+    return true;
+}
+
+std::int32_t SetTip(const wchar_t* tip) {
+    g_tip = tip ? tip : L"";
+    NOTIFYICONDATAW data = IconData(g_window.load(), NIF_TIP);
+    CopyTip(data, g_tip);
+    return ::Shell_NotifyIconW(NIM_MODIFY, &data);
+}
+
+std::int32_t Show() { return AddIcon(g_window.load(), g_icon.load(), g_tip); }
+
+std::int32_t Hide() {
+    HWND window = g_window.load();
+    return window ? DeleteIcon(window) : 0;
+}
+
+std::int32_t Flicker(std::int32_t period_ms) {
+    if (period_ms == 0) return StopFlashing();
+    StopFlashing();
+    g_flash_timer = ::SetTimer(nullptr, 1, static_cast<UINT>(period_ms), FlashTick);
+    return static_cast<std::int32_t>(g_flash_timer);
+}
+
+}  // namespace hostutil::tray
