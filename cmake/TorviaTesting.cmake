@@ -13,7 +13,7 @@ endif()
 # One gtest program. Under the win64 build it runs under wine64 (the toolchain's
 # emulator); tests are listed when ctest runs, when the Wine prefix is warm.
 # LOCK names a system-wide resource (a fixed kernel-object name) that tests of other
-# programs must not use at the same time.
+# programs must not use at the same time. LABELS gui marks tests that show windows.
 function(torvia_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LOCK;LABELS;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -22,8 +22,18 @@ function(torvia_add_test name)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
   set(props "")
-  if(ARG_LOCK)
-    list(APPEND props RESOURCE_LOCK "${ARG_LOCK}")
+  # Tests that show windows share one X display and its real pointer: a topmost splash
+  # or a dialog of another test could sit under the pointer. They run one at a time.
+  # (One lock per test: gtest_discover_tests flattens a list of them.)
+  set(lock ${ARG_LOCK})
+  if("gui" IN_LIST ARG_LABELS)
+    if(lock)
+      message(FATAL_ERROR "${name}: a gui test takes the x_display lock; give it no other")
+    endif()
+    set(lock x_display)
+  endif()
+  if(lock)
+    list(APPEND props RESOURCE_LOCK "${lock}")
   endif()
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")
