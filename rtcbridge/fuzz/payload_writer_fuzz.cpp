@@ -129,6 +129,25 @@ bool SameValue(const Json::Value& written, const Json::Value& read) {
   return false;
 }
 
+// Sixteen significant digits round the very largest doubles (magnitude above
+// 1.797693134862315e308) past DBL_MAX, and a reader refuses such a number. Those texts
+// are still checked digit for digit against "%#.16g"; they just cannot be read back.
+bool HasRealPastTheLargestDouble(const Json::Value& v) {
+  if (v.type() == Json::realValue) return std::fabs(v.asDouble()) > 1.797693134862315e308;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (HasRealPastTheLargestDouble(*it)) return true;
+  }
+  return false;
+}
+
+bool RealsFormatAsReference(const Json::Value& v) {
+  if (v.type() == Json::realValue) return rtcbridge::FormatReal(v.asDouble()) == ReferenceReal(v.asDouble());
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!RealsFormatAsReference(*it)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -142,7 +161,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   Json::Value read;
   Json::Reader reader;
-  if (!reader.parse(text.data(), text.data() + text.size(), read, false)) std::abort();
+  if (!reader.parse(text.data(), text.data() + text.size(), read, false)) {
+    if (HasRealPastTheLargestDouble(tree) && RealsFormatAsReference(tree)) return 0;
+    std::abort();
+  }
   if (!SameValue(tree, read)) std::abort();
   return 0;
 }
