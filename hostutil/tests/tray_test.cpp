@@ -16,6 +16,8 @@
 #include "hostutil_api.h"
 #include "pngwrite/png_writer.h"
 #include "testsupport/paths.h"
+#include "testsupport/process.h"
+#include "testsupport/window_capture.h"
 #include "wincore/text.h"
 
 namespace {
@@ -191,6 +193,70 @@ TEST_F(TrayTest, TaskbarCreatedAddsTheDefaultIconAgain) {
     // The icon is in the notification area again: removing it succeeds.
     EXPECT_EQ(api.core_HideIcon(), 1);
     EXPECT_EQ(api.core_HideIcon(), 0) << "removing it twice fails";
+}
+
+// Wine shows icons in its own "Wine System Tray" window when no X notification area
+// exists: a real click there, made by xdotool on the X server, reaches the icon as the
+// shell's own notification, as a person's click would.
+TEST_F(TrayTest, RealClickOnWinesTrayAndWhatItShows) {
+    StartTray();
+    ASSERT_TRUE(api.core_SetTrayIconFromBase64(Base64Url(IconPng()).c_str()));
+    HWND tray = nullptr;
+    for (int i = 0; i < 200 && !tray; ++i) {
+        tray = ::FindWindowW(nullptr, L"Wine System Tray");
+        if (!tray || !::IsWindowVisible(tray)) tray = nullptr, ::Sleep(25);
+    }
+    ASSERT_NE(tray, nullptr) << "Wine's stand-alone tray window";
+    ::Sleep(300);  // let it paint the new image
+
+    // Find our icon's colour (RGB 20, 120, 200) in the tray window's pixels.
+    const auto shot = testsupport::CaptureWindow(tray, true);
+    testsupport::SaveScreenshot(shot, L"tray-icon");
+    long sx = 0, sy = 0, n = 0;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+            if (shot.At(x, y) == 0x1478C8u) sx += x, sy += y, ++n;
+    ASSERT_GT(n, 50) << "the icon's image is drawn in the tray";
+    POINT at{static_cast<LONG>(sx / n), static_cast<LONG>(sy / n)};
+    ::ClientToScreen(tray, &at);
+
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_events.clear();
+    }
+    testsupport::ChildProcess xdotool(L"Z:\\usr\\bin\\xdotool",
+                                      L"mousemove " + std::to_wstring(at.x) + L" " + std::to_wstring(at.y) +
+                                          L" sleep 0.3 click 1 sleep 0.5 mousemove 1270 1010",
+                                      false);
+    // (Wine cannot wait on a Unix process it started: the events tell when it clicked.)
+    ASSERT_TRUE(WaitForEvents(2, 20000));
+    std::vector<int32_t> clicks;
+    for (const auto& e : Events())
+        if (e.code == 513 || e.code == 514) {
+            clicks.push_back(e.code);
+            EXPECT_EQ(e.text, kNoPosition) << "Wine cannot give the icon's rectangle";
+        }
+    EXPECT_EQ(clicks, (std::vector<int32_t>{513, 514}));
+
+    // What the person sees after flashing, hiding and showing. (The blink itself cannot be
+    // seen here: Wine's tray keeps the last image when an icon is modified to none.)
+    auto icon_pixels = [&] {
+        const auto img = testsupport::CaptureWindow(tray, true);
+        int count = 0;
+        for (uint32_t px : img.pixels) count += px == 0x1478C8u;
+        return ::IsWindowVisible(tray) ? count : 0;
+    };
+    ASSERT_NE(api.core_flicker(60), 0);
+    Pump(300);
+    EXPECT_EQ(api.core_flicker(0), 1);
+    Pump(200);
+    EXPECT_GT(icon_pixels(), 50) << "the image is back after flashing";
+    EXPECT_EQ(api.core_HideIcon(), 1);
+    Pump(200);
+    EXPECT_EQ(icon_pixels(), 0) << "hidden";
+    EXPECT_EQ(api.core_ShowIcon(), 1);
+    for (int i = 0; i < 40 && icon_pixels() <= 50; ++i) Pump(25);
+    EXPECT_GT(icon_pixels(), 50) << "shown again with the remembered image";
 }
 
 TEST(TrayUnload, LibraryUnloadedRightAfterUninitDoesNotPullCodeFromUnderTheTrayThread) {
