@@ -7,7 +7,6 @@
 // round of each counts.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -17,20 +16,8 @@
 #include "frame_format.h"
 #include "frame_region_names.h"
 #include "testsupport/library.h"
+#include "testsupport/rate.h"
 #include "wincore/unique_resource.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <typename F>
-double FramesPerSecond(int frames, F&& one_frame) {
-    const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) one_frame();
-    return frames / std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const int frames = argc > 1 ? _wtoi(argv[1]) : 400;
@@ -57,14 +44,14 @@ int wmain(int argc, wchar_t** argv) {
 
     double best_copy = 0, best_sync = 0, best_write = 0;
     for (int r = 0; r < rounds; ++r) {
-        best_copy = std::max(best_copy, FramesPerSecond(frames, [&] { std::memcpy(dst, pixels.data(), size); }));
-        best_sync = std::max(best_sync, FramesPerSecond(frames, [&] {
+        best_copy = std::max(best_copy, testsupport::PerSecond(frames, [&] { std::memcpy(dst, pixels.data(), size); }));
+        best_sync = std::max(best_sync, testsupport::PerSecond(frames, [&] {
                                  ::WaitForSingleObject(mutex.get(), INFINITE);
                                  std::memcpy(dst, pixels.data(), size);
                                  ::SetEvent(event.get());
                                  ::ReleaseMutex(mutex.get());
                              }));
-        best_write = std::max(best_write, FramesPerSecond(frames, [&] { IpcWrite(kW, kH, pixels.data()); }));
+        best_write = std::max(best_write, testsupport::PerSecond(frames, [&] { IpcWrite(kW, kH, pixels.data()); }));
     }
 
     auto line = [&](const char* name, double fps) {

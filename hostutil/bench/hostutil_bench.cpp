@@ -27,18 +27,14 @@
 #include "hostutil.h"
 #include "testsupport/library.h"
 #include "testsupport/paths.h"
+#include "testsupport/rate.h"
 #include "wincore/unique_resource.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-template <typename F>
-double PerSecond(int n, F&& one) {
-    const auto start = Clock::now();
-    for (int i = 0; i < n; ++i) one();
-    return n / std::chrono::duration<double>(Clock::now() - start).count();
-}
+using testsupport::PerSecond;
 
 struct Api {
     testsupport::Library lib{L"hostutil.dll"};
