@@ -23,7 +23,9 @@ struct Splash {
 };
 
 // The splash thread's window once its initialisation has run (visible, statics placed).
-HWND WaitForSplashWindow(HANDLE thread, DWORD timeout_ms = 15000) {
+// The limits are generous: under Wine a process's first window waits for Wine's desktop
+// process, which can take 10-20 s on a loaded machine.
+HWND WaitForSplashWindow(HANDLE thread, DWORD timeout_ms = 60000) {
     const DWORD tid = ::GetThreadId(thread);
     const DWORD start = ::GetTickCount();
     while (::GetTickCount() - start < timeout_ms) {
@@ -35,7 +37,7 @@ HWND WaitForSplashWindow(HANDLE thread, DWORD timeout_ms = 15000) {
     return nullptr;
 }
 
-bool ThreadEnds(HANDLE thread, DWORD timeout_ms = 10000) {
+bool ThreadEnds(HANDLE thread, DWORD timeout_ms = 60000) {
     return ::WaitForSingleObject(thread, timeout_ms) == WAIT_OBJECT_0;
 }
 
