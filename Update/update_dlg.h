@@ -7,11 +7,11 @@
 #include <windows.h>
 
 #include "appframe/appframe.h"
+#include "controls/cx_button.h"
+#include "controls/cx_progress_ctrl.h"
+#include "controls/cx_static.h"
 #include "install.h"
-
-namespace Gdiplus {
-class Image;
-}
+#include "wincore/gdiplus.h"
 
 // The dialog's timer that animates the installing caption.
 constexpr UINT_PTR TIMER_INSTALLING = 1;
@@ -47,24 +47,26 @@ protected:
     void OnDestroy() override;
 
     // Controls of template 102, bound by subclassing.
-    appframe::Wnd m_progress;
-    appframe::Wnd m_btnInstall;
-    appframe::Wnd m_btnBrowse;
-    appframe::Wnd m_btnClose;
-    appframe::Wnd m_btnMinimize;
-    appframe::Wnd m_btnAgreement;
-    appframe::Wnd m_btnCustom;
-    appframe::Wnd m_static1011;
-    appframe::Wnd m_static1003;
+    CxProgressCtrl m_progress;
+    CxButton m_btnInstall;
+    CxButton m_btnBrowse;
+    CxButton m_btnClose;
+    CxButton m_btnMinimize;
+    CxButton m_btnAgreement;
+    CxButton m_btnCustom;
+    CxStatic m_static1011;  // bound, hidden, never used further
+    CxStatic m_static1003;
 
     int m_nWidth = 640;
     int m_nHeight = 340;
-    Gdiplus::Image* m_pBackground = nullptr;
+    // The background shown now: 141 while choosing, 142 from OnInstall on.
+    wincore::ImagePtr m_pBackground;
+    // 141 kept alive after OnInstall: the buttons go on using it as their backdrop.
+    wincore::ImagePtr m_pChoosingBackground;
     bool m_bCollapsed = true;
     bool m_bAgreed = true;
     HICON m_hIcon = nullptr;
     ULONG_PTR m_gdiplusToken = 0;
-    int m_nAnimStep = 3;
 
 private:
     void ReadJobFromCommandLine(const std::wstring& cmdLine);
@@ -74,6 +76,8 @@ private:
     void OnAgreement();
     void OnCustomInstall();
     void SetOptionsCollapsed(bool bCollapse);
+    // Moves every control to the layout of the current size, fold state and tick.
+    void PlaceControls();
     LRESULT OnSysCommand(WPARAM, LPARAM);
     LRESULT OnNcHitTest(WPARAM, LPARAM);
     LRESULT OnPaint(WPARAM, LPARAM);
