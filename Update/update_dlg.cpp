@@ -72,6 +72,7 @@ CUpdateDlg::~CUpdateDlg() {
     m_progress.m_pBkImage = nullptr;
     m_pBackground.reset();
     m_pChoosingBackground.reset();
+    m_pVersionFont.reset();
     if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
 }
 
@@ -163,6 +164,7 @@ APPFRAME_BEGIN_MESSAGE_MAP(CUpdateDlg)
     APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
     APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
     APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
+    APPFRAME_ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
     APPFRAME_ON_MESSAGE(WM_UPDATE_INSTALLING, OnInstalling)
     APPFRAME_ON_BN_CLICKED(IDC_BTN_INSTALL, OnInstall)
     APPFRAME_ON_BN_CLICKED(IDC_BTN_MINIMIZE, OnMinimize)
@@ -384,12 +386,17 @@ LRESULT CUpdateDlg::OnPaint(WPARAM, LPARAM) {
             g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
             if (m_pBackground)
                 g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, m_nWidth, m_nHeight, Gdiplus::UnitPixel);
-            Gdiplus::FontFamily family(L"新宋体");
-            Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(update_skin::kVersionTextSize),
-                               Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+            // The font is made once: looking a family up by name costs more than the
+            // whole rest of the paint.
+            if (!m_pVersionFont) {
+                Gdiplus::FontFamily family(L"新宋体");
+                m_pVersionFont = std::make_unique<Gdiplus::Font>(
+                    &family, static_cast<Gdiplus::REAL>(update_skin::kVersionTextSize), Gdiplus::FontStyleBold,
+                    Gdiplus::UnitPixel);
+            }
             g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
             Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
-            g.DrawString(m_strVersion.c_str(), -1, &font,
+            g.DrawString(m_strVersion.c_str(), -1, m_pVersionFont.get(),
                          Gdiplus::PointF(static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.x),
                                          static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.y)),
                          &white);
@@ -413,3 +420,42 @@ LRESULT CUpdateDlg::OnTimer(WPARAM wParam, LPARAM) {
 }
 
 LRESULT CUpdateDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
+
+// The template's owner-drawn statics (1004..1010) have nothing of their own to show:
+// each gets the background under it, so no system colour shows through where a moved
+// control uncovered part of one.
+LRESULT CUpdateDlg::OnDrawItem(WPARAM, LPARAM lParam) {
+    const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (!dis || dis->CtlType != ODT_STATIC) return FALSE;
+    RECT rc;
+    ::GetWindowRect(dis->hwndItem, &rc);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    // A plain GDI copy of the background over the clear colour, made once per picture:
+    // seven GDI+ draws into window DCs per repaint would cost more than the whole dialog.
+    if (m_pBackground.get() != m_pBackdropSource || !m_hBackdrop) {
+        m_hBackdrop.reset();
+        m_pBackdropSource = m_pBackground.get();
+        if (m_pBackground) {
+            const INT bw = static_cast<INT>(m_pBackground->GetWidth()), bh = static_cast<INT>(m_pBackground->GetHeight());
+            Gdiplus::Bitmap copy(bw, bh, PixelFormat32bppARGB);
+            {
+                Gdiplus::Graphics g(&copy);
+                g.Clear(Gdiplus::Color(update_skin::kDialogClear));
+                g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, bw, bh, Gdiplus::UnitPixel);
+            }
+            HBITMAP hbm = nullptr;
+            if (copy.GetHBITMAP(Gdiplus::Color(update_skin::kDialogClear), &hbm) == Gdiplus::Ok) m_hBackdrop.reset(hbm);
+        }
+    }
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    wincore::UniqueMemoryDc mem(::CreateCompatibleDC(dis->hDC));
+    if (m_hBackdrop && mem) {
+        wincore::SelectObjectScope select(mem.get(), m_hBackdrop.get());
+        ::BitBlt(dis->hDC, 0, 0, w, h, mem.get(), rc.left, rc.top, SRCCOPY);
+    } else {
+        wincore::UniqueHBrush clear(::CreateSolidBrush(RGB(0x0A, 0x8E, 0xFF)));
+        RECT fill{0, 0, w, h};
+        ::FillRect(dis->hDC, &fill, clear.get());
+    }
+    return TRUE;
+}

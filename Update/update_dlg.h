@@ -12,6 +12,7 @@
 #include "controls/cx_static.h"
 #include "install.h"
 #include "wincore/gdiplus.h"
+#include "wincore/unique_resource.h"
 
 // The dialog's timer that animates the installing caption.
 constexpr UINT_PTR TIMER_INSTALLING = 1;
@@ -63,6 +64,10 @@ protected:
     wincore::ImagePtr m_pBackground;
     // 141 kept alive after OnInstall: the buttons go on using it as their backdrop.
     wincore::ImagePtr m_pChoosingBackground;
+    std::unique_ptr<Gdiplus::Font> m_pVersionFont;  // made on the first paint
+    // The background as a GDI bitmap, for the template's empty owner-drawn statics.
+    wincore::UniqueHBitmap m_hBackdrop;
+    const Gdiplus::Image* m_pBackdropSource = nullptr;
     bool m_bCollapsed = true;
     bool m_bAgreed = true;
     HICON m_hIcon = nullptr;
@@ -83,6 +88,7 @@ private:
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnTimer(WPARAM, LPARAM);
     LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+    LRESULT OnDrawItem(WPARAM, LPARAM);
     LRESULT OnInstalling(WPARAM, LPARAM);
 
     // What the worker shares with the dialog; the worker keeps it alive on its own.

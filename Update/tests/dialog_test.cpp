@@ -407,6 +407,20 @@ TEST(UpdateDialog, UnfoldingAndFoldingMoveTheLabelsAndRestoreTheSize) {
         EXPECT_EQ(box.bottom, 359);
         const Image shot = run.Shot();
         if (round == 0) Save(shot, L"unfolded");
+        // Where the agreement line was, under the template's empty owner-drawn statics,
+        // the background shows again (no system colour).
+        {
+            const Image bg = Pictures().Get(pic::kBackgroundChoosing);
+            int off = 0;
+            for (int y = 310; y < 334; ++y)
+                for (int x = 0; x < 200; ++x)
+                    for (int sh : {16, 8, 0})
+                        if (std::abs(Channel(shot.At(x, y), sh) - Channel(bg.At(x, y), sh)) > 6) {
+                            ++off;
+                            break;
+                        }
+            EXPECT_EQ(off, 0);
+        }
         // Background 141 covers the 20 extra pixels too (the label's picture lies there).
         EXPECT_EQ(shot.height, 360);
         Pictures pictures;
