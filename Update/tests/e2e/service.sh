@@ -76,6 +76,11 @@ mkdir -p "$state/drive-u"
 ln -sfn "$state/drive-u" "$WINEPREFIX/dosdevices/u:"
 
 # ---- the server ----
+# Port 443 is one per machine: another checkout's service may hold it; wait for it to end.
+for _ in $(seq 900); do
+  ss -Hltn 'sport = :443' 2>/dev/null | grep -q . || break
+  sleep 1
+done
 /usr/bin/python3 "$here/update_service.py" "$state" >"$state/server.log" 2>&1 </dev/null &
 echo $! > "$state/server.pid"
 for _ in $(seq 100); do [ -f "$state/ready" ] && break; sleep 0.1; done

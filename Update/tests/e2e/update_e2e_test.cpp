@@ -8,6 +8,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -112,7 +113,10 @@ public:
         if (m_proc && m_proc->Wait(0) == -1) m_proc->Kill();
     }
 
-    void Start(const std::wstring& args) { m_proc = std::make_unique<ChildProcess>(L"Update.exe", args, false); }
+    void Start(const std::wstring& args) {
+        m_before = Installers(L"*");
+        m_proc = std::make_unique<ChildProcess>(L"Update.exe", args, false);
+    }
     void StartJson(const std::string& json) { Start(wincore::Utf8ToWide(json)); }
     long Wait(DWORD ms = 60000) { return m_proc->Wait(ms); }
     DWORD Pid() const { return m_proc->pid(); }
@@ -172,11 +176,18 @@ public:
         }
         return false;
     }
-    // Installers this run left in %APPDATA%.
+    // Installers this run left in %APPDATA% (process ids are reused, and successful runs
+    // leave theirs in place, so files that were there before the start do not count).
     std::vector<std::wstring> LeftInstallers() const {
         std::vector<std::wstring> out;
+        for (const auto& name : Installers(std::to_wstring(Pid())))
+            if (std::find(m_before.begin(), m_before.end(), name) == m_before.end()) out.push_back(name);
+        return out;
+    }
+    static std::vector<std::wstring> Installers(const std::wstring& pid) {
+        std::vector<std::wstring> out;
         WIN32_FIND_DATAW fd;
-        const std::wstring pattern = EnvVar(L"APPDATA") + L"\\VELA_" + std::to_wstring(Pid()) + L"_*.exe";
+        const std::wstring pattern = EnvVar(L"APPDATA") + L"\\VELA_" + pid + L"_*.exe";
         HANDLE h = ::FindFirstFileW(pattern.c_str(), &fd);
         if (h == INVALID_HANDLE_VALUE) return out;
         do {
@@ -208,6 +219,7 @@ public:
 private:
     std::wstring m_dir, m_log;
     std::unique_ptr<ChildProcess> m_proc;
+    std::vector<std::wstring> m_before;
     HWND m_lastBox = nullptr;
 };
 
