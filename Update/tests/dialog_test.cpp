@@ -286,6 +286,9 @@ TEST(UpdateDialog, BorderlessRoundedCentredWithBackgroundAndVersion) {
     const int leftOfText = WhitePixels(shot, 95, 16, 13, 18);
     const int bgLeft = WhitePixels(Image{640, 360, bg.pixels}, 95, 16, 13, 18);
     EXPECT_EQ(leftOfText, bgLeft);
+    // The about item of the system menu opens the about box.
+    ::PostMessageW(run.dlg(), WM_SYSCOMMAND, 16, 0);
+    EXPECT_EQ(wincore::WideToUtf8(run.AnswerBox(10000)), "关于 Update(&A)...");
     // Pressing an empty spot drags: the dialog answers HTCAPTION there, but not on a button.
     DWORD_PTR hit = 0;
     ::SendMessageTimeoutW(run.dlg(), WM_NCHITTEST, 0, MAKELPARAM(wr.left + 120, wr.top + 20), SMTO_NORMAL, 5000, &hit);
