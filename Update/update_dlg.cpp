@@ -1,5 +1,6 @@
 // CUpdateDlg: the job set-up of its constructor, the registry lookup and the version
-// probe, and the dialog's behaviour that the install flow relies on.
+// probe, and the picture-skinned window: layout, painting, dragging, folding, the
+// agreement tick, the folder pickers and the installing animation.
 
 #include "update_dlg.h"
 
@@ -17,7 +18,10 @@ using std::min;
 
 #include <vector>
 
+#include "controls/png_resource.h"
 #include "resource.h"
+#include "skin/dialog_layout.h"
+#include "skin/progress_layout.h"
 #include "update_job.h"
 #include "update_settings.h"
 #include "wincore/text.h"
@@ -58,8 +62,17 @@ CUpdateDlg::CUpdateDlg(HWND parent) : Dialog(IDD_UPDATE_DIALOG, parent) {
 }
 
 CUpdateDlg::~CUpdateDlg() {
-    delete m_pBackground;
-    m_pBackground = nullptr;
+    // Every picture goes before GDI+ does: the members themselves are destroyed only
+    // after this body, too late.
+    for (CxButton* b : {&m_btnInstall, &m_btnBrowse, &m_btnClose, &m_btnMinimize, &m_btnAgreement, &m_btnCustom}) {
+        b->ReleasePictures();
+        b->m_pBkImage = nullptr;
+    }
+    m_progress.ReleasePictures();
+    m_progress.m_pBkImage = nullptr;
+    m_pBackground.reset();
+    m_pChoosingBackground.reset();
+    m_pVersionFont.reset();
     if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
 }
 
@@ -151,6 +164,7 @@ APPFRAME_BEGIN_MESSAGE_MAP(CUpdateDlg)
     APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
     APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
     APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
+    APPFRAME_ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
     APPFRAME_ON_MESSAGE(WM_UPDATE_INSTALLING, OnInstalling)
     APPFRAME_ON_BN_CLICKED(IDC_BTN_INSTALL, OnInstall)
     APPFRAME_ON_BN_CLICKED(IDC_BTN_MINIMIZE, OnMinimize)
@@ -161,6 +175,8 @@ APPFRAME_END_MESSAGE_MAP(appframe::Dialog)
 
 BOOL CUpdateDlg::OnInitDialog() {
     Dialog::OnInitDialog();
+    m_static1011.PreSubclassWindow();
+    m_static1003.PreSubclassWindow();
 
     HMENU sysMenu = ::GetSystemMenu(m_hWnd, FALSE);
     const std::wstring about = appframe::LoadResString(IDS_ABOUTBOX);
@@ -174,24 +190,25 @@ BOOL CUpdateDlg::OnInitDialog() {
 
     ::MoveWindow(m_hWnd, 0, 0, m_nWidth, m_nHeight, TRUE);
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
-    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, 16, 16), TRUE);
-    const int x = (::GetSystemMetrics(SM_CXSCREEN) - m_nWidth) / 2;
-    const int y = (::GetSystemMetrics(SM_CYSCREEN) - m_nHeight) / 2;
-    ::SetWindowPos(m_hWnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+    ::SetWindowRgn(m_hWnd,
+                   ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, update_skin::kCornerEllipse,
+                                        update_skin::kCornerEllipse),
+                   TRUE);  // the system owns the region from here on
+    const auto origin = update_skin::CentreOnScreen(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
+                                                    m_nWidth, m_nHeight);
+    ::SetWindowPos(m_hWnd, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
 
-    const int W = m_nWidth, H = m_nHeight;
-    m_progress.MoveWindow(145, 120, 360, 120);
-    m_btnInstall.MoveWindow(245, 230, 160, 36);
-    ::MoveWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), 205, 281, 240, 26, TRUE);
-    m_btnBrowse.MoveWindow(455, 281, 60, 26);
-    m_btnClose.MoveWindow(W - 33, 4, 25, 25);
-    m_btnMinimize.MoveWindow(W - 64, 4, 25, 25);
-    m_btnAgreement.MoveWindow(10, H - 22, 196, 12);
-    m_btnCustom.MoveWindow(W - 83, H - 22, 73, 11);
+    PlaceControls();
 
     m_btnBrowse.ShowWindow(SW_HIDE);
     ::ShowWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), SW_HIDE);
     m_progress.ShowWindow(SW_HIDE);
+
+    if (!m_pBackground) {
+        m_pBackground = LoadPngResource(update_skin::picture::kBackgroundChoosing);
+        for (CxButton* b : {&m_btnInstall, &m_btnBrowse, &m_btnClose, &m_btnMinimize, &m_btnAgreement, &m_btnCustom})
+            b->m_pBkImage = m_pBackground.get();
+    }
 
     ReadOwnFileVersion();
 
@@ -201,6 +218,21 @@ BOOL CUpdateDlg::OnInitDialog() {
 
     if (m_bIsUpdate) OnInstall();
     return TRUE;
+}
+
+void CUpdateDlg::PlaceControls() {
+    const auto L = update_skin::ComputeDialogLayout(m_nWidth, m_nHeight, m_bCollapsed, m_bAgreed);
+    m_progress.MoveWindow(L.progress.rect.x, L.progress.rect.y, L.progress.rect.width, L.progress.rect.height);
+    m_progress.m_nBkX = L.progress.rect.x;
+    m_progress.m_nBkY = L.progress.rect.y;
+    m_btnInstall.Place(L.install);
+    m_btnBrowse.Place(L.browse);
+    m_btnClose.Place(L.close);
+    m_btnMinimize.Place(L.minimize);
+    m_btnAgreement.Place(L.agreement);
+    m_btnCustom.Place(L.custom);
+    ::MoveWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), L.install_dir.rect.x, L.install_dir.rect.y,
+                 L.install_dir.rect.width, L.install_dir.rect.height, TRUE);
 }
 
 void CUpdateDlg::OnDestroy() {
@@ -224,6 +256,12 @@ void CUpdateDlg::OnInstall() {
     m_btnCustom.ShowWindow(SW_HIDE);
     m_btnInstall.ShowWindow(SW_HIDE);
     ::ShowWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), SW_HIDE);
+
+    // The choosing background stays loaded: the close and minimize buttons draw their
+    // backdrop from it until the end.
+    if (m_pBackground) m_pChoosingBackground = std::move(m_pBackground);
+    m_pBackground = LoadPngResource(update_skin::picture::kBackgroundInstalling);
+    m_progress.SetBackdrop(m_pBackground.get(), m_progress.m_nBkX, m_progress.m_nBkY);
     Invalidate();
 
     m_install = std::make_shared<InstallContext>();
@@ -253,21 +291,29 @@ void CUpdateDlg::SetOptionsCollapsed(bool bCollapse) {
     const int show = bCollapse ? SW_HIDE : SW_SHOW;
     m_btnBrowse.ShowWindow(show);
     ::ShowWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), show);
-    m_nHeight += bCollapse ? -20 : 20;
+    m_nHeight = update_skin::HeightAfterFold(m_nHeight, bCollapse);
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER);
-    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, 16, 16), TRUE);
-    m_btnAgreement.MoveWindow(10, m_nHeight - 22, 196, 12);
-    if (bCollapse)
-        m_btnCustom.MoveWindow(m_nWidth - 83, m_nHeight - 22, 73, 11);
-    else
-        m_btnCustom.MoveWindow(m_nWidth - 49, m_nHeight - 22, 39, 11);
+    ::SetWindowRgn(m_hWnd,
+                   ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, update_skin::kCornerEllipse,
+                                        update_skin::kCornerEllipse),
+                   TRUE);
+    const auto L = update_skin::ComputeDialogLayout(m_nWidth, m_nHeight, m_bCollapsed, m_bAgreed);
+    m_btnAgreement.Place(L.agreement);
+    m_btnCustom.Place(L.custom);
+    m_btnAgreement.Invalidate();
+    m_btnCustom.Invalidate();
+    Invalidate();
 }
 
 void CUpdateDlg::OnCustomInstall() { SetOptionsCollapsed(!m_bCollapsed); }
 
 void CUpdateDlg::OnAgreement() {
     m_bAgreed = !m_bAgreed;
+    const auto L = update_skin::ComputeDialogLayout(m_nWidth, m_nHeight, m_bCollapsed, m_bAgreed);
+    m_btnInstall.SetPictures(L.install.pictures);  // 143 ticked, 144 pale
     m_btnInstall.EnableWindow(m_bAgreed ? TRUE : FALSE);
+    m_btnAgreement.SetPictures(L.agreement.pictures);
+    m_btnAgreement.Invalidate();
     m_btnInstall.Invalidate();
     ::ShellExecuteW(nullptr, L"open", update::settings::kAgreementUrl, nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -336,15 +382,24 @@ LRESULT CUpdateDlg::OnPaint(WPARAM, LPARAM) {
         Gdiplus::Bitmap buffer(m_nWidth, m_nHeight, PixelFormat32bppARGB);
         {
             Gdiplus::Graphics g(&buffer);
-            g.Clear(Gdiplus::Color(0xFF0A8EFF));
+            g.Clear(Gdiplus::Color(update_skin::kDialogClear));
             g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
             if (m_pBackground)
-                g.DrawImage(m_pBackground, 0, 0, 0, 0, m_nWidth, m_nHeight, Gdiplus::UnitPixel);
-            Gdiplus::FontFamily family(L"新宋体");
-            Gdiplus::Font font(&family, 14, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+                g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, m_nWidth, m_nHeight, Gdiplus::UnitPixel);
+            // The font is made once: looking a family up by name costs more than the
+            // whole rest of the paint.
+            if (!m_pVersionFont) {
+                Gdiplus::FontFamily family(L"新宋体");
+                m_pVersionFont = std::make_unique<Gdiplus::Font>(
+                    &family, static_cast<Gdiplus::REAL>(update_skin::kVersionTextSize), Gdiplus::FontStyleBold,
+                    Gdiplus::UnitPixel);
+            }
             g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
             Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
-            g.DrawString(m_strVersion.c_str(), -1, &font, Gdiplus::PointF(109, 16), &white);
+            g.DrawString(m_strVersion.c_str(), -1, m_pVersionFont.get(),
+                         Gdiplus::PointF(static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.x),
+                                         static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.y)),
+                         &white);
         }
         Gdiplus::Graphics screen(dc);
         screen.DrawImage(&buffer, 0, 0);
@@ -355,14 +410,52 @@ LRESULT CUpdateDlg::OnPaint(WPARAM, LPARAM) {
 
 LRESULT CUpdateDlg::OnTimer(WPARAM wParam, LPARAM) {
     if (wParam != TIMER_INSTALLING) return 0;
-    static const wchar_t* const kCaptions[] = {L"正在安装程序.", L"正在安装程序..", L"正在安装程序..."};
-    const int step = m_nAnimStep;
-    m_nAnimStep = step == 3 ? 1 : step + 1;
-    // The skinned progress control draws this caption once the bar is full; until then
-    // the control's window text carries it.
-    m_progress.SetWindowText(kCaptions[step - 1]);
+    const auto step = update_skin::NextInstallingStep(m_progress.m_nAnimStep);
+    if (!step.valid) return 0;
+    // The progress control draws the caption under the bar once it is full.
+    m_progress.m_strCaption.assign(step.caption);
+    m_progress.m_nAnimStep = step.next_step;
     m_progress.Invalidate();
     return 0;
 }
 
 LRESULT CUpdateDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
+
+// The template's owner-drawn statics (1004..1010) have nothing of their own to show:
+// each gets the background under it, so no system colour shows through where a moved
+// control uncovered part of one.
+LRESULT CUpdateDlg::OnDrawItem(WPARAM, LPARAM lParam) {
+    const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    if (!dis || dis->CtlType != ODT_STATIC) return FALSE;
+    RECT rc;
+    ::GetWindowRect(dis->hwndItem, &rc);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+    // A plain GDI copy of the background over the clear colour, made once per picture:
+    // seven GDI+ draws into window DCs per repaint would cost more than the whole dialog.
+    if (m_pBackground.get() != m_pBackdropSource || !m_hBackdrop) {
+        m_hBackdrop.reset();
+        m_pBackdropSource = m_pBackground.get();
+        if (m_pBackground) {
+            const INT bw = static_cast<INT>(m_pBackground->GetWidth()), bh = static_cast<INT>(m_pBackground->GetHeight());
+            Gdiplus::Bitmap copy(bw, bh, PixelFormat32bppARGB);
+            {
+                Gdiplus::Graphics g(&copy);
+                g.Clear(Gdiplus::Color(update_skin::kDialogClear));
+                g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, bw, bh, Gdiplus::UnitPixel);
+            }
+            HBITMAP hbm = nullptr;
+            if (copy.GetHBITMAP(Gdiplus::Color(update_skin::kDialogClear), &hbm) == Gdiplus::Ok) m_hBackdrop.reset(hbm);
+        }
+    }
+    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
+    wincore::UniqueMemoryDc mem(::CreateCompatibleDC(dis->hDC));
+    if (m_hBackdrop && mem) {
+        wincore::SelectObjectScope select(mem.get(), m_hBackdrop.get());
+        ::BitBlt(dis->hDC, 0, 0, w, h, mem.get(), rc.left, rc.top, SRCCOPY);
+    } else {
+        wincore::UniqueHBrush clear(::CreateSolidBrush(RGB(0x0A, 0x8E, 0xFF)));
+        RECT fill{0, 0, w, h};
+        ::FillRect(dis->hDC, &fill, clear.get());
+    }
+    return TRUE;
+}

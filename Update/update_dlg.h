@@ -7,11 +7,12 @@
 #include <windows.h>
 
 #include "appframe/appframe.h"
+#include "controls/cx_button.h"
+#include "controls/cx_progress_ctrl.h"
+#include "controls/cx_static.h"
 #include "install.h"
-
-namespace Gdiplus {
-class Image;
-}
+#include "wincore/gdiplus.h"
+#include "wincore/unique_resource.h"
 
 // The dialog's timer that animates the installing caption.
 constexpr UINT_PTR TIMER_INSTALLING = 1;
@@ -47,24 +48,30 @@ protected:
     void OnDestroy() override;
 
     // Controls of template 102, bound by subclassing.
-    appframe::Wnd m_progress;
-    appframe::Wnd m_btnInstall;
-    appframe::Wnd m_btnBrowse;
-    appframe::Wnd m_btnClose;
-    appframe::Wnd m_btnMinimize;
-    appframe::Wnd m_btnAgreement;
-    appframe::Wnd m_btnCustom;
-    appframe::Wnd m_static1011;
-    appframe::Wnd m_static1003;
+    CxProgressCtrl m_progress;
+    CxButton m_btnInstall;
+    CxButton m_btnBrowse;
+    CxButton m_btnClose;
+    CxButton m_btnMinimize;
+    CxButton m_btnAgreement;
+    CxButton m_btnCustom;
+    CxStatic m_static1011;  // bound, hidden, never used further
+    CxStatic m_static1003;
 
     int m_nWidth = 640;
     int m_nHeight = 340;
-    Gdiplus::Image* m_pBackground = nullptr;
+    // The background shown now: 141 while choosing, 142 from OnInstall on.
+    wincore::ImagePtr m_pBackground;
+    // 141 kept alive after OnInstall: the buttons go on using it as their backdrop.
+    wincore::ImagePtr m_pChoosingBackground;
+    std::unique_ptr<Gdiplus::Font> m_pVersionFont;  // made on the first paint
+    // The background as a GDI bitmap, for the template's empty owner-drawn statics.
+    wincore::UniqueHBitmap m_hBackdrop;
+    const Gdiplus::Image* m_pBackdropSource = nullptr;
     bool m_bCollapsed = true;
     bool m_bAgreed = true;
     HICON m_hIcon = nullptr;
     ULONG_PTR m_gdiplusToken = 0;
-    int m_nAnimStep = 3;
 
 private:
     void ReadJobFromCommandLine(const std::wstring& cmdLine);
@@ -74,11 +81,14 @@ private:
     void OnAgreement();
     void OnCustomInstall();
     void SetOptionsCollapsed(bool bCollapse);
+    // Moves every control to the layout of the current size, fold state and tick.
+    void PlaceControls();
     LRESULT OnSysCommand(WPARAM, LPARAM);
     LRESULT OnNcHitTest(WPARAM, LPARAM);
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnTimer(WPARAM, LPARAM);
     LRESULT OnQueryDragIcon(WPARAM, LPARAM);
+    LRESULT OnDrawItem(WPARAM, LPARAM);
     LRESULT OnInstalling(WPARAM, LPARAM);
 
     // What the worker shares with the dialog; the worker keeps it alive on its own.

@@ -88,6 +88,9 @@ void RunUpdate(Context& ctx) {
     for (int i = 0; i < 200 && (pos = ::SendMessageW(bar, PBM_GETPOS, 0, 0)) < 30; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::SetEnvironmentVariableW(L"TORVIA_ARTIFACTS", ctx.out_dir.c_str());
+    // The skinned window as it is now: let it paint the last position first.
+    ::RedrawWindow(f.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const std::wstring shot = testsupport::SaveScreenshot(testsupport::CaptureWindow(f.hwnd), L"update-downloading");
     std::printf("  downloading at %d%%: screenshot %s\n", static_cast<int>(pos), wincore::WideToUtf8(shot).c_str());
 
