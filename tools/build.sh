@@ -3,11 +3,18 @@
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+# ccache (when present) keeps compile results across checkouts and CI runs: paths are
+# taken relative to the checkout, so two clones share them.
+launcher=()
+if command -v ccache >/dev/null; then
+  cc="env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=1;ccache"
+  launcher=("-DCMAKE_C_COMPILER_LAUNCHER=$cc" "-DCMAKE_CXX_COMPILER_LAUNCHER=$cc")
+fi
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(native win32 win64)
 for p in "${presets[@]}"; do
   echo "== build $p"
-  cmake --preset "$p" >"build-$p.configure.log" 2>&1 || { cat "build-$p.configure.log"; exit 1; }
+  cmake --preset "$p" "${launcher[@]}" >"build-$p.configure.log" 2>&1 || { cat "build-$p.configure.log"; exit 1; }
   rm -f "build-$p.configure.log"
   cmake --build --preset "$p" -- -j"$(nproc)" | grep -v '^\[' || true
   test "${PIPESTATUS[0]}" -eq 0

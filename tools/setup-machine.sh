@@ -14,7 +14,7 @@ packages=(
   fonts-wqy-microhei fonts-wine
   nlohmann-json3-dev googletest
   osslsigncode openssl curl python3 python3-yaml iproute2 zip
-  python3-pil
+  python3-pil ccache
 )
 
 missing=()
