@@ -90,6 +90,11 @@ public:
 
     DWORD ThreadId() const { return m_threadId; }
 
+    size_t Queued() {
+        std::lock_guard<std::mutex> g(m_mutex);
+        return m_queue.size();
+    }
+
 private:
     struct Entry {
         void* message;
@@ -146,6 +151,7 @@ public:
 
     // Configuration and registrations.
     std::string m_expectedSign = TORVIA_ENGINE_SIGN;
+    int32_t m_engineConfigError = 0;
     uint32_t m_qualityInterval = 3000;
     zego_api_called_result_callback m_apiCallback = nullptr;
     void* m_apiContext = nullptr;
@@ -402,6 +408,11 @@ int32_t ZEGO_CALL zego_express_set_engine_config(const zego_engine_config* confi
         s.Log("set_engine_config refused");
         s.Result(ZEGO_ERR_CONFIG_TOO_LONG, "setEngineConfig", "configuration does not fit its field", {}, false);
         return ZEGO_ERR_CONFIG_TOO_LONG;
+    }
+    if (s.m_engineConfigError) {
+        s.Log("set_engine_config failed");
+        s.Result(s.m_engineConfigError, "setEngineConfig", "configuration not applied", s.m_callbacks, s.m_engine);
+        return s.m_engineConfigError;
     }
     std::string line = std::string("set_engine_config advanced=") + config->advanced_config;
     if (config->log_config) {
@@ -759,6 +770,16 @@ void ZEGO_CALL zego_test_set_quality_interval(uint32_t milliseconds) {
 }
 
 uint32_t ZEGO_CALL zego_test_message_thread_id(void) { return MessageThread::Get().ThreadId(); }
+
+uint32_t ZEGO_CALL zego_test_queued_messages(void) {
+    return static_cast<uint32_t>(MessageThread::Get().Queued());
+}
+
+void ZEGO_CALL zego_test_set_engine_config_error(int32_t error_code) {
+    auto& s = Service::Get();
+    std::lock_guard<std::mutex> g(s.m_mutex);
+    s.m_engineConfigError = error_code;
+}
 
 int32_t ZEGO_CALL zego_test_flush(uint32_t timeout_ms) {
     auto mark = std::make_shared<FlushMark>();
