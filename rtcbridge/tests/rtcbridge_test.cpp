@@ -143,6 +143,7 @@ protected:
     }
 
     void TearDown() override {
+        if (m_release) ReleaseHold();
         g_gate = nullptr;
         ZegoUnInit();
         Flush(5000);
@@ -158,6 +159,34 @@ protected:
 
     // Waits until everything raised so far has reached the callback.
     void Settle() { ASSERT_EQ(Flush(10000), 1); }
+
+    // Injects the engine states 0, 1, 0 and holds the message thread inside the callback
+    // of the first until ReleaseHold; returns once the other two wait behind it.
+    void HoldThreeEngineStates() {
+        m_release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_held = false;
+        g_gate = [this](const char*) {
+            if (!m_held.exchange(true)) ::WaitForSingleObject(m_release, 10000);
+        };
+        auto inject = Engine<decltype(&zego_test_inject_engine_state)>("zego_test_inject_engine_state");
+        ASSERT_EQ(inject(0), 0);
+        ASSERT_EQ(inject(1), 0);
+        ASSERT_EQ(inject(0), 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return m_held.load(); }));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return QueuedMessages() >= 2; }));
+    }
+
+    // Lets the held event finish and waits until everything queued has been delivered.
+    void ReleaseHold() {
+        ::SetEvent(m_release);
+        Settle();
+        g_gate = nullptr;
+        ::CloseHandle(m_release);
+        m_release = nullptr;
+    }
+
+    HANDLE m_release = nullptr;
+    std::atomic<bool> m_held{false};
 
     std::string CallLog() {
         std::string text(TakeCallLog(nullptr, 0) + 1, '\0');
@@ -482,24 +511,11 @@ TEST_F(RtcBridgeTest, EventsArriveOnTheMessageThreadOneAtATime) {
 TEST_F(RtcBridgeTest, AfterZegoUnInitPostedEventsArriveAndNoNewOnesAreRaised) {
     Init();
     auto inject = Engine<decltype(&zego_test_inject_engine_state)>("zego_test_inject_engine_state");
-    // Hold the message thread in the first event until the other two are posted.
-    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::atomic<bool> held{false};
-    g_gate = [&](const char*) {
-        if (!held.exchange(true)) ::WaitForSingleObject(release, 10000);
-    };
-    ASSERT_EQ(inject(0), 0);
-    ASSERT_EQ(inject(1), 0);
-    ASSERT_EQ(inject(0), 0);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return held.load(); }));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return QueuedMessages() >= 2; }));  // the other two are posted
+    ASSERT_NO_FATAL_FAILURE(HoldThreeEngineStates());
     ASSERT_EQ(startSoundLevelMonitor(1, 100), 1);
     ASSERT_EQ(ZegoUnInit(), 1);
     EXPECT_EQ(inject(1), -1);  // no engine: nothing more is raised
-    ::SetEvent(release);
-    Settle();
-    g_gate = nullptr;
-    ::CloseHandle(release);
+    ReleaseHold();
     auto events = Take();
     // The three posted engine states came; the monitor's result may come, its levels not.
     std::vector<std::string> states;
@@ -677,24 +693,11 @@ TEST_F(RtcBridgeTest, CapturedSoundLevelIsWrittenWithAPointWhateverTheLocale) {
 TEST_F(RtcBridgeTest, EventsQueuedForAReleasedHandlerAreNotDelivered) {
     Init();
     auto inject = Engine<decltype(&zego_test_inject_engine_state)>("zego_test_inject_engine_state");
-    // Hold the message thread in the first event while two more wait behind it.
-    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::atomic<bool> held{false};
-    g_gate = [&](const char*) {
-        if (!held.exchange(true)) ::WaitForSingleObject(release, 10000);
-    };
-    ASSERT_EQ(inject(0), 0);
-    ASSERT_EQ(inject(1), 0);
-    ASSERT_EQ(inject(0), 0);
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return held.load(); }));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return QueuedMessages() >= 2; }));
+    ASSERT_NO_FATAL_FAILURE(HoldThreeEngineStates());
     // A new engine hands the SDK a new event handler; the old one is released.
     ASSERT_EQ(ZegoUnInit(), 1);
     ASSERT_EQ(ZegoInit(1234567, testcred::kValid, 1), 1);
-    ::SetEvent(release);
-    Settle();
-    g_gate = nullptr;
-    ::CloseHandle(release);
+    ReleaseHold();
     const auto events = Take();
     // The held event was already in the callback; the two behind it were dropped. The new
     // engine's own creation result still arrives (the result handler stayed).
