@@ -34,4 +34,13 @@ std::optional<AdvancedConfig> ReadEngineConfig(const std::string& text) noexcept
     }
 }
 
+bool JoinsUnambiguously(const AdvancedConfig& config) noexcept {
+    static const std::string separators("=;\0", 3);
+    for (const auto& [key, value] : config) {
+        if (key.find_first_of(separators) != std::string::npos) return false;
+        if (value.find_first_of(separators) != std::string::npos) return false;
+    }
+    return true;
+}
+
 }  // namespace rtcbridge

@@ -19,4 +19,9 @@ using AdvancedConfig = std::map<std::string, std::string>;
 // Elements that are not objects are skipped. Never throws.
 std::optional<AdvancedConfig> ReadEngineConfig(const std::string& text) noexcept;
 
+// The engine reads the map joined as "key=value;" pairs in a NUL-terminated field. True
+// when no key or value holds '=', ';' or a zero byte, so the joined text means exactly
+// this map: no pair is cut short, none is added and none is lost.
+bool JoinsUnambiguously(const AdvancedConfig& config) noexcept;
+
 }  // namespace rtcbridge

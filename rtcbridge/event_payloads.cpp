@@ -1,7 +1,7 @@
 #include "event_payloads.h"
 
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 
 namespace rtcbridge::payload {
 namespace {
@@ -142,9 +142,11 @@ Json::Value RemoteSoundLevels(const std::unordered_map<std::string, float>& leve
 
 std::string CapturedSoundLevel(float level, bool publishing) {
     if (!(level > 0) || !publishing) return {};  // zero, negative and NaN are never sent
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", static_cast<double>(level));
-    return text;
+    // Fixed notation, six decimals, always with a point: std::to_chars consults no locale,
+    // where printf would write "12,500000" after the client chose a decimal-comma locale.
+    char text[64];  // the largest float takes 39 integer digits
+    const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(level), std::chars_format::fixed, 6);
+    return std::string(text, written.ptr);
 }
 
 }  // namespace rtcbridge::payload

@@ -27,7 +27,8 @@ Json::Value PublisherQuality(const std::string& streamID, const ZegoPublishStrea
 Json::Value PlayerQuality(const std::string& streamID, const ZegoPlayStreamQuality& q);
 // Levels above 0 only; null when none is.
 Json::Value RemoteSoundLevels(const std::unordered_map<std::string, float>& levels);
-// The captured level's text ("%.6f", no line feed), or empty when it is not sent.
+// The captured level's text (fixed notation, six decimals, a point whatever the process
+// locale; no line feed), or empty when it is not sent.
 std::string CapturedSoundLevel(float level, bool publishing);
 
 }  // namespace rtcbridge::payload

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,22 @@ Result WithEngine(Result noEngine, Body body) noexcept {
     });
 }
 
+// The client's texts: a null pointer is refused before anything reaches the engine, so no
+// request is ever half made.
+bool AllTexts(std::initializer_list<const char*> texts) {
+    for (const char* text : texts) {
+        if (!text) return false;
+    }
+    return true;
+}
+
+// As WithEngine, once every text argument is there.
+template <typename Body>
+int32_t WithEngineAndTexts(std::initializer_list<const char*> texts, Body body) noexcept {
+    if (!AllTexts(texts)) return kRefused;
+    return WithEngine(kRefused, body);
+}
+
 ZegoRoomConfig RoomConfig(const char* token) {
     ZegoRoomConfig config;
     config.maxMemberCount = 0;
@@ -62,7 +79,7 @@ void __cdecl InitDLL(void) {}
 void __cdecl SetCallBack(EventCallback* callback) {
     wincore::GuardedCall([&] {
         PinSelf();
-        rtcbridge::g_eventCallback.store(*callback);
+        rtcbridge::g_eventCallback.store(callback ? *callback : nullptr);  // null: no callback
         ZegoExpressSDK::setApiCalledCallback(std::make_shared<rtcbridge::MZegoApiCalledEventHandler>());
     });
 }
@@ -70,6 +87,7 @@ void __cdecl SetCallBack(EventCallback* callback) {
 int32_t __cdecl SetLogPath(void) { return kRefused; }
 
 void __cdecl setLogFile(const char* path) {
+    if (!path) return;
     wincore::GuardedCall([&] {
         ZegoLogConfig config;
         config.logPath = path;
@@ -79,6 +97,7 @@ void __cdecl setLogFile(const char* path) {
 }
 
 int32_t __cdecl ZegoInit(uint32_t appId, const char* credential, int32_t testEnvironment) {
+    if (!credential) return kRefused;
     return wincore::GuardedCall(kRefused, [&] {
         if (ZegoExpressSDK::getEngine()) return kRefused;
         PinSelf();
@@ -101,10 +120,13 @@ int32_t __cdecl ZegoUnInit(void) {
     return kHandedOver;
 }
 
+// -1 only for our own refusals (unreadable, ambiguous once joined, too long): the
+// engine's own verdict arrives as its API-call result, like every engine operation's.
 int32_t __cdecl setEngineConfig(const char* config) {
+    if (!config) return kRefused;
     return wincore::GuardedCall(kRefused, [&] {
         const auto advanced = rtcbridge::ReadEngineConfig(config);
-        if (!advanced) return kRefused;
+        if (!advanced || !rtcbridge::JoinsUnambiguously(*advanced)) return kRefused;
         ZegoEngineConfig engineConfig;
         engineConfig.advancedConfig = *advanced;
         return ZegoExpressSDK::setEngineConfig(engineConfig) ? kHandedOver : kRefused;
@@ -112,7 +134,7 @@ int32_t __cdecl setEngineConfig(const char* config) {
 }
 
 int32_t __cdecl loginRoom(const char* roomId, const char* userId, const char* token) {
-    return WithEngine(kRefused, [&](IZegoExpressEngine& engine) {
+    return WithEngineAndTexts({roomId, userId, token}, [&](IZegoExpressEngine& engine) {
         ZegoUser user;
         user.userID = userId;
         user.userName = userId;
@@ -122,14 +144,14 @@ int32_t __cdecl loginRoom(const char* roomId, const char* userId, const char* to
 }
 
 int32_t __cdecl logoutRoom(const char* roomId) {
-    return WithEngine(kRefused, [&](IZegoExpressEngine& engine) {
+    return WithEngineAndTexts({roomId}, [&](IZegoExpressEngine& engine) {
         engine.logoutRoom(roomId);
         return kHandedOver;
     });
 }
 
 int32_t __cdecl switchRoom(const char* fromRoomId, const char* toRoomId, const char* userId, const char* token) {
-    return WithEngine(kRefused, [&](IZegoExpressEngine& engine) {
+    return WithEngineAndTexts({fromRoomId, toRoomId, userId, token}, [&](IZegoExpressEngine& engine) {
         const std::string unusedUser = userId;  // read, not used: the engine keeps its user
         engine.switchRoom(fromRoomId, toRoomId, RoomConfig(token));
         return kHandedOver;
@@ -137,7 +159,7 @@ int32_t __cdecl switchRoom(const char* fromRoomId, const char* toRoomId, const c
 }
 
 int32_t __cdecl loginMultiRoom(const char* roomId, const char* userId, const char* token) {
-    return WithEngine(kRefused, [&](IZegoExpressEngine& engine) {
+    return WithEngineAndTexts({roomId, userId, token}, [&](IZegoExpressEngine& engine) {
         const std::string unusedUser = userId;
         engine.loginMultiRoom(roomId, RoomConfig(token));
         return kHandedOver;
@@ -152,7 +174,7 @@ int32_t __cdecl mutePublishStreamAudio(int32_t mute, int32_t channel) {
 }
 
 int32_t __cdecl startPublishingStream(const char* streamId, int32_t channel) {
-    return WithEngine(kRefused, [&](IZegoExpressEngine& engine) {
+    return WithEngineAndTexts({streamId}, [&](IZegoExpressEngine& engine) {
         engine.startPublishingStream(streamId, static_cast<ZegoPublishChannel>(channel));
         rtcbridge::publishingFlag.store(true);
         return kHandedOver;
@@ -168,7 +190,7 @@ int32_t __cdecl stopPublishingStream(int32_t channel) {
 }
 
 int32_t __cdecl startPlayingStream(const char* streamId, const char* unused1, const char* unused2) {
-    return WithEngine(kRefused, [&](IZegoExpressEngine& engine) {
+    return WithEngineAndTexts({streamId, unused1, unused2}, [&](IZegoExpressEngine& engine) {
         const std::string unused = std::string(unused1) + unused2;  // read, not used
         engine.startPlayingStream(streamId, nullptr);
         return kHandedOver;
@@ -176,7 +198,7 @@ int32_t __cdecl startPlayingStream(const char* streamId, const char* unused1, co
 }
 
 int32_t __cdecl stopPlayingStream(const char* streamId) {
-    return WithEngine(kRefused, [&](IZegoExpressEngine& engine) {
+    return WithEngineAndTexts({streamId}, [&](IZegoExpressEngine& engine) {
         engine.stopPlayingStream(streamId);
         return kHandedOver;
     });

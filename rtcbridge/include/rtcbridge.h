@@ -12,6 +12,9 @@
  * outcome arrives later as "onApiCalledResult" (and "onDebugError" on errors). -1 means
  * there was no engine, or the input was refused. Queries return false without an engine.
  *
+ * Null pointers: a null text argument gives -1 (setLogFile: does nothing) and nothing
+ * reaches the engine. SetCallBack(NULL) means "no callback".
+ *
  * Events: one callback receives every event (see docs/rtcbridge.md for names and
  * payloads). It runs on the engine's message thread, one event at a time, never
  * concurrently with itself; the payload text belongs to the bridge and is valid only
@@ -40,15 +43,20 @@ extern "C" {
 #endif
 
 /* eventName: the event's name; reserved: always 0; payload: compact JSON ending in one
- * line feed, except "onCapturedSoundLevelUpdate", whose payload is the level as "%.6f"
- * without a line feed. */
+ * line feed, except "onCapturedSoundLevelUpdate", whose payload is the level in fixed
+ * notation with six decimals ("12.500000") without a line feed. Numbers never follow the
+ * process's C locale: the decimal separator is always a point. Reals are "%#.16g" with
+ * trailing zeros trimmed to one (12.5 -> 12.50); exceptions: exactly 16 integer digits
+ * get one zero after the point ("1234567890123456.0"), exponent forms stay whole, NaN is
+ * written null and the infinities 1e+9999 and -1e+9999. */
 typedef void(__cdecl* EventCallback)(const char* eventName, int32_t reserved, const char* payload);
 
 /* Does nothing. */
 RTCBRIDGE_API void __cdecl InitDLL(void);
 /* Reads the function pointer stored at *callback and makes it the event callback
  * (replacing any earlier one), then registers a new API-call result handler with the
- * engine SDK. Works with or without an engine; may be called again at any time. */
+ * engine SDK. Works with or without an engine; may be called again at any time.
+ * callback NULL (or pointing at NULL): no callback; events are dropped until one is set. */
 RTCBRIDGE_API void __cdecl SetCallBack(EventCallback* callback);
 /* Always -1; does nothing. Reads no argument (callers that pass one are safe: cdecl). */
 RTCBRIDGE_API int32_t __cdecl SetLogPath(void);
@@ -67,9 +75,11 @@ RTCBRIDGE_API int32_t __cdecl ZegoUnInit(void);
 /* config: JSON whose elements are objects {"key": ..., "value": ...} (an array of them,
  * or an object whose member values are them). String values are taken as they are,
  * true/false as "true"/"false", anything else as the empty text; a later key replaces an
- * earlier one. Hands the SDK this advanced configuration (empty included) and returns 1;
- * -1 when the text is not JSON, or when the pairs written as key=value; reach 512 bytes
- * (the SDK's field; nothing is handed over). Needs no engine. */
+ * earlier one. Hands the SDK this advanced configuration (empty included) and returns 1,
+ * also when the engine then rejects it (that arrives as "onApiCalledResult"). -1, with
+ * nothing handed over, when the text is not JSON, when a key or value holds '=', ';' or a
+ * zero byte (they would change the pairs the SDK reads), or when the pairs written as
+ * key=value; reach 512 bytes (the SDK's field). Needs no engine. */
 RTCBRIDGE_API int32_t __cdecl setEngineConfig(const char* config);
 
 /* Rooms. loginRoom sends userId as both the user's ID and name; switchRoom and

@@ -51,4 +51,26 @@ TEST(EngineConfig, RefusesTextThatIsNotJson) {
     EXPECT_FALSE(ReadEngineConfig(std::string(3000, '[') + std::string(3000, ']')).has_value());
 }
 
+TEST(EngineConfig, PairsThatWouldChangeTheJoinedTextAreFlagged) {
+    struct Case {
+        std::string json;
+        bool unambiguous;
+    } cases[] = {
+        {R"([{"key":"a","value":"1"},{"key":"b","value":"x y/z"}])", true},
+        {R"([{"key":"a","value":""},{"value":"no key"}])", true},
+        {R"([{"key":"a","value":"1;b=2"}])", false},      // would add the pair b=2
+        {R"([{"key":"a;b","value":"1"}])", false},
+        {R"([{"key":"a=b","value":"1"}])", false},        // would read as a = "b=1"
+        {R"([{"key":"a","value":"x=y"}])", false},
+        {R"([{"key":"a","value":"1\u0000"},{"key":"b","value":"2"}])", false},  // would cut b off
+        {R"([{"key":"a\u0000b","value":"1"}])", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        const auto config = ReadEngineConfig(c.json);
+        ASSERT_TRUE(config.has_value());
+        EXPECT_EQ(rtcbridge::JoinsUnambiguously(*config), c.unambiguous);
+    }
+}
+
 }  // namespace

@@ -7,8 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -22,6 +24,7 @@
 #include "enginesdk/engine_test_control.h"
 #include "rtcbridge_test_credentials.h"
 #include "testsupport/library.h"
+#include "testsupport/wait.h"
 
 namespace {
 
@@ -63,6 +66,14 @@ std::vector<Event> Take(std::vector<Event>& from = g_events) {
     std::vector<Event> out;
     out.swap(from);
     return out;
+}
+
+// How many events of this name arrived so far (nothing is taken).
+int Count(const char* name) {
+    std::lock_guard<std::mutex> guard(g_mutex);
+    int n = 0;
+    for (const auto& e : g_events) n += e.name == name;
+    return n;
 }
 
 std::vector<std::string> Names(const std::vector<Event>& events) {
@@ -125,12 +136,14 @@ protected:
         TakeCallLog = Engine<decltype(&zego_test_take_call_log)>("zego_test_take_call_log");
         MessageThreadId = Engine<decltype(&zego_test_message_thread_id)>("zego_test_message_thread_id");
         SetQualityInterval = Engine<decltype(&zego_test_set_quality_interval)>("zego_test_set_quality_interval");
+        QueuedMessages = Engine<decltype(&zego_test_queued_messages)>("zego_test_queued_messages");
 
         EventCallback cb = &OnEvent;
         SetCallBack(&cb);
     }
 
     void TearDown() override {
+        if (m_release) ReleaseHold();
         g_gate = nullptr;
         ZegoUnInit();
         Flush(5000);
@@ -146,6 +159,34 @@ protected:
 
     // Waits until everything raised so far has reached the callback.
     void Settle() { ASSERT_EQ(Flush(10000), 1); }
+
+    // Injects the engine states 0, 1, 0 and holds the message thread inside the callback
+    // of the first until ReleaseHold; returns once the other two wait behind it.
+    void HoldThreeEngineStates() {
+        m_release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_held = false;
+        g_gate = [this](const char*) {
+            if (!m_held.exchange(true)) ::WaitForSingleObject(m_release, 10000);
+        };
+        auto inject = Engine<decltype(&zego_test_inject_engine_state)>("zego_test_inject_engine_state");
+        ASSERT_EQ(inject(0), 0);
+        ASSERT_EQ(inject(1), 0);
+        ASSERT_EQ(inject(0), 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return m_held.load(); }));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return QueuedMessages() >= 2; }));
+    }
+
+    // Lets the held event finish and waits until everything queued has been delivered.
+    void ReleaseHold() {
+        ::SetEvent(m_release);
+        Settle();
+        g_gate = nullptr;
+        ::CloseHandle(m_release);
+        m_release = nullptr;
+    }
+
+    HANDLE m_release = nullptr;
+    std::atomic<bool> m_held{false};
 
     std::string CallLog() {
         std::string text(TakeCallLog(nullptr, 0) + 1, '\0');
@@ -184,6 +225,7 @@ protected:
     decltype(&zego_test_take_call_log) TakeCallLog;
     decltype(&zego_test_message_thread_id) MessageThreadId;
     decltype(&zego_test_set_quality_interval) SetQualityInterval;
+    decltype(&zego_test_queued_messages) QueuedMessages;
 };
 
 // ---- the frame: life cycle and the no-engine rule ---------------------------------
@@ -435,7 +477,13 @@ TEST_F(RtcBridgeTest, EventsArriveOnTheMessageThreadOneAtATime) {
         });
     }
     for (auto& t : clients) t.join();
-    ::Sleep(700);
+    // The monitor and quality records run at their intervals meanwhile.
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [] {
+            return Count("onCapturedSoundLevelUpdate") >= 3 && Count("onRemoteSoundLevelUpdate") >= 4 &&
+                   Count("onPublisherQualityUpdate") >= 5 && Count("onPlayerQualityUpdate") >= 5;
+        },
+        20000));
     Settle();
     g_delayMs = 0;
 
@@ -463,24 +511,11 @@ TEST_F(RtcBridgeTest, EventsArriveOnTheMessageThreadOneAtATime) {
 TEST_F(RtcBridgeTest, AfterZegoUnInitPostedEventsArriveAndNoNewOnesAreRaised) {
     Init();
     auto inject = Engine<decltype(&zego_test_inject_engine_state)>("zego_test_inject_engine_state");
-    // Hold the message thread in the first event until the other two are posted.
-    HANDLE release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    std::atomic<bool> held{false};
-    g_gate = [&](const char*) {
-        if (!held.exchange(true)) ::WaitForSingleObject(release, 10000);
-    };
-    ASSERT_EQ(inject(0), 0);
-    ASSERT_EQ(inject(1), 0);
-    ASSERT_EQ(inject(0), 0);
-    while (!held) ::Sleep(5);
-    ::Sleep(300);  // the service thread posts the other two meanwhile
+    ASSERT_NO_FATAL_FAILURE(HoldThreeEngineStates());
     ASSERT_EQ(startSoundLevelMonitor(1, 100), 1);
     ASSERT_EQ(ZegoUnInit(), 1);
     EXPECT_EQ(inject(1), -1);  // no engine: nothing more is raised
-    ::SetEvent(release);
-    Settle();
-    g_gate = nullptr;
-    ::CloseHandle(release);
+    ReleaseHold();
     auto events = Take();
     // The three posted engine states came; the monitor's result may come, its levels not.
     std::vector<std::string> states;
@@ -490,6 +525,7 @@ TEST_F(RtcBridgeTest, AfterZegoUnInitPostedEventsArriveAndNoNewOnesAreRaised) {
     }
     EXPECT_EQ(states, (std::vector<std::string>{"{\"ZegoEngineState\":0}\n", "{\"ZegoEngineState\":1}\n",
                                                 "{\"ZegoEngineState\":0}\n"}));
+    // Bounded by time only: four of the stopped monitor's intervals pass with nothing raised.
     ::Sleep(400);
     Settle();
     EXPECT_TRUE(Take().empty());
@@ -534,6 +570,146 @@ TEST_F(RtcBridgeTest, SetCallBackTwiceSendsToTheSecondOnly) {
               "\"info\":\"succeeded\"}\n");
 }
 
+// ---- careless callers: null pointers --------------------------------------------
+
+TEST_F(RtcBridgeTest, NullTextsAreRefusedBeforeAnythingReachesTheEngine) {
+    // One row per pointer parameter of every export that takes texts; the other texts are
+    // valid. Void exports give 0 here.
+    struct Row {
+        const char* what;
+        std::function<int32_t()> call;
+    };
+    const char* n = nullptr;
+    const std::vector<Row> rows = {
+        {"setLogFile(path)", [&] { setLogFile(n); return 0; }},
+        {"ZegoInit(credential)", [&] { return ZegoInit(1, n, 0); }},
+        {"setEngineConfig(config)", [&] { return setEngineConfig(n); }},
+        {"loginRoom(roomId)", [&] { return loginRoom(n, "u1", "t"); }},
+        {"loginRoom(userId)", [&] { return loginRoom("r1", n, "t"); }},
+        {"loginRoom(token)", [&] { return loginRoom("r1", "u1", n); }},
+        {"logoutRoom(roomId)", [&] { return logoutRoom(n); }},
+        {"switchRoom(fromRoomId)", [&] { return switchRoom(n, "r2", "u1", "t"); }},
+        {"switchRoom(toRoomId)", [&] { return switchRoom("r1", n, "u1", "t"); }},
+        {"switchRoom(userId)", [&] { return switchRoom("r1", "r2", n, "t"); }},
+        {"switchRoom(token)", [&] { return switchRoom("r1", "r2", "u1", n); }},
+        {"loginMultiRoom(roomId)", [&] { return loginMultiRoom(n, "u1", "t"); }},
+        {"loginMultiRoom(userId)", [&] { return loginMultiRoom("r2", n, "t"); }},
+        {"loginMultiRoom(token)", [&] { return loginMultiRoom("r2", "u1", n); }},
+        {"startPublishingStream(streamId)", [&] { return startPublishingStream(n, 0); }},
+        {"startPlayingStream(streamId)", [&] { return startPlayingStream(n, "a", "b"); }},
+        {"startPlayingStream(second text)", [&] { return startPlayingStream("r1-resident", n, "b"); }},
+        {"startPlayingStream(third text)", [&] { return startPlayingStream("r1-resident", "a", n); }},
+        {"stopPlayingStream(streamId)", [&] { return stopPlayingStream(n); }},
+    };
+    auto inject = Engine<decltype(&zego_test_inject_captured_sound_level)>("zego_test_inject_captured_sound_level");
+    auto check = [&](const char* when) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(when) + ": " + row.what);
+            const int32_t result = row.call();
+            if (std::string(row.what) != "setLogFile(path)") {
+                EXPECT_EQ(result, -1);
+            }
+            Settle();
+            EXPECT_EQ(CallLog(), "") << "nothing reaches the engine";
+            EXPECT_TRUE(Take().empty());
+        }
+    };
+    check("no engine");
+
+    Init();
+    ASSERT_EQ(loginRoom("r1", "u1", "t"), 1);
+    Settle();
+    CallLog();
+    Take();
+    check("with an engine");
+    // The refused publish did not set the publishing flag: a captured level reaches nobody.
+    ASSERT_EQ(inject(12.5f), 0);
+    Settle();
+    EXPECT_TRUE(Take().empty());
+    // The engine goes on working.
+    EXPECT_EQ(logoutRoom("r1"), 1);
+    EXPECT_EQ(CallLog(), "logout_room r1\n");
+}
+
+TEST_F(RtcBridgeTest, SetCallBackWithNullMeansNoCallback) {
+    Init();
+    for (bool nullAddress : {true, false}) {
+        SCOPED_TRACE(nullAddress ? "SetCallBack(NULL)" : "SetCallBack(&null)");
+        EventCallback none = nullptr;
+        SetCallBack(nullAddress ? nullptr : &none);
+        ASSERT_EQ(muteMicrophone(1), 1);  // its result has no one to go to
+        Settle();
+        EXPECT_TRUE(Take().empty());
+
+        EventCallback cb = &OnEvent;  // a callback set again receives again
+        SetCallBack(&cb);
+        ASSERT_EQ(muteMicrophone(0), 1);
+        Settle();
+        EXPECT_EQ(Names(Take()), (std::vector<std::string>{"onApiCalledResult"}));
+    }
+}
+
+// ---- number formats ----------------------------------------------------------------
+
+// The client may switch the C runtime to a locale with a decimal comma; the shared C
+// runtime's locale is process-wide, so the bridge's printf would follow it.
+TEST_F(RtcBridgeTest, CapturedSoundLevelIsWrittenWithAPointWhateverTheLocale) {
+    const char* chosen = nullptr;
+    for (const char* name : {"German_Germany.1252", "de-DE", "German", "French_France.1252", "fr-FR"}) {
+        if (std::setlocale(LC_ALL, name) && std::localeconv()->decimal_point[0] == ',') {
+            chosen = name;
+            break;
+        }
+    }
+    ASSERT_NE(chosen, nullptr) << "no decimal-comma locale available";
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.6f", 12.5);
+    EXPECT_STREQ(printed, "12,500000") << chosen << ": printf follows the locale here";
+
+    Init();
+    ASSERT_EQ(loginRoom("r1", "u1", "t"), 1);
+    ASSERT_EQ(startPublishingStream("s1", 0), 1);
+    Settle();
+    Take();
+    auto inject = Engine<decltype(&zego_test_inject_captured_sound_level)>("zego_test_inject_captured_sound_level");
+    const zego_publish_stream_quality pq{25, 0.5, 1, 1024.0, 12.5};
+    ASSERT_EQ(inject(12.5f), 0);
+    ASSERT_EQ(Engine<decltype(&zego_test_inject_publisher_quality)>("zego_test_inject_publisher_quality")("s9", &pq), 0);
+    Settle();
+    std::setlocale(LC_ALL, "C");
+    std::vector<std::string> payloads;  // the injected two (the service's own records name s1)
+    for (const auto& e : Take()) {
+        if (e.name == "onCapturedSoundLevelUpdate" || e.payload.find("\"s9\"") != std::string::npos)
+            payloads.push_back(e.payload);
+    }
+    EXPECT_EQ(payloads, (std::vector<std::string>{
+                            "12.500000",
+                            "{\"audioSendBytes\":12.50,\"level\":1,\"packetLostRate\":0.50,\"rtt\":25,"
+                            "\"streamID\":\"s9\",\"totalSendBytes\":1024.0}\n"}));
+}
+
+// ---- handlers released before their events' turn ----------------------------------
+
+TEST_F(RtcBridgeTest, EventsQueuedForAReleasedHandlerAreNotDelivered) {
+    Init();
+    auto inject = Engine<decltype(&zego_test_inject_engine_state)>("zego_test_inject_engine_state");
+    ASSERT_NO_FATAL_FAILURE(HoldThreeEngineStates());
+    // A new engine hands the SDK a new event handler; the old one is released.
+    ASSERT_EQ(ZegoUnInit(), 1);
+    ASSERT_EQ(ZegoInit(1234567, testcred::kValid, 1), 1);
+    ReleaseHold();
+    const auto events = Take();
+    // The held event was already in the callback; the two behind it were dropped. The new
+    // engine's own creation result still arrives (the result handler stayed).
+    ASSERT_EQ(Names(events), (std::vector<std::string>{"onEngineStateUpdate", "onApiCalledResult"}));
+    EXPECT_EQ(events[0].payload, "{\"ZegoEngineState\":0}\n");
+    EXPECT_EQ(events[1].payload, "{\"errorCode\":0,\"funcName\":\"createEngine\",\"info\":\"succeeded\"}\n");
+    // The new handler receives.
+    ASSERT_EQ(inject(1), 0);
+    Settle();
+    EXPECT_EQ(Names(Take()), (std::vector<std::string>{"onEngineStateUpdate"}));
+}
+
 // ---- rooms, streams and devices over the simulated service ------------------------
 
 TEST_F(RtcBridgeTest, RoomExportsPassTheirValuesThrough) {
@@ -559,6 +735,47 @@ TEST_F(RtcBridgeTest, RoomExportsPassTheirValuesThrough) {
     EXPECT_EQ(roomStates, (std::vector<std::string>{state("r1", 1), state("r1", 2), state("r1", 0), state("r2", 1),
                                                     state("r2", 2), state("r3", 1), state("r3", 2), state("r3", 0)}))
         << "switch leaves r1 (state 0 for r1)";
+}
+
+TEST_F(RtcBridgeTest, StreamExportsPassTheirValuesThrough) {
+    Init();
+    ASSERT_EQ(loginRoom("r1", "u1", "t"), 1);
+    Settle();
+    Take();
+    CallLog();
+    EXPECT_EQ(startPublishingStream("s1", 1), 1);
+    EXPECT_EQ(mutePublishStreamAudio(1, 1), 1);
+    EXPECT_EQ(mutePublishStreamAudio(0x100, 2), 1);  // any non-zero 32-bit value is true
+    EXPECT_EQ(mutePublishStreamAudio(0, 3), 1);
+    EXPECT_EQ(stopPublishingStream(1), 1);
+    EXPECT_EQ(stopPublishingStream(9), 1);  // the engine judges the channel
+    EXPECT_EQ(startPlayingStream("r1-resident", "a", "b"), 1);
+    EXPECT_EQ(stopPlayingStream("r1-resident"), 1);
+    EXPECT_EQ(stopPlayingStream("never-played"), 1);
+    EXPECT_EQ(CallLog(),
+              "start_publishing s1 channel=1\n"
+              "mute_publish_audio 1 channel=1\n"
+              "mute_publish_audio 1 channel=2\n"
+              "mute_publish_audio 0 channel=3\n"
+              "stop_publishing channel=1\n"
+              "stop_publishing channel=9\n"
+              "start_playing r1-resident no_view\n"
+              "stop_playing r1-resident\n"
+              "stop_playing never-played\n");
+    Settle();
+    std::vector<std::string> results;
+    for (const auto& e : Take()) {
+        if (e.name != "onApiCalledResult") continue;
+        const size_t at = e.payload.find("Bridge::") + 8;
+        results.push_back(e.payload.substr(0, e.payload.find(',')) + " " +
+                          e.payload.substr(at, e.payload.find('"', at) - at));
+    }
+    EXPECT_EQ(results, (std::vector<std::string>{
+                           "{\"errorCode\":0 startPublishingStream", "{\"errorCode\":0 mutePublishStreamAudio",
+                           "{\"errorCode\":0 mutePublishStreamAudio", "{\"errorCode\":0 mutePublishStreamAudio",
+                           "{\"errorCode\":0 stopPublishingStream", "{\"errorCode\":1003002 stopPublishingStream",
+                           "{\"errorCode\":0 startPlayingStream", "{\"errorCode\":0 stopPlayingStream",
+                           "{\"errorCode\":0 stopPlayingStream"}));
 }
 
 TEST_F(RtcBridgeTest, RefusedRequestsStillReturnOneAndReportErrors) {
@@ -649,12 +866,35 @@ TEST_F(RtcBridgeTest, SetEngineConfigHandsTheSdkTheJoinedMap) {
         {R"([1,"s",[],{"key":"k","value":"v"}])", 1, "set_engine_config advanced=k=v;\n"},
         {"\"just a string\"", 1, "set_engine_config advanced=\n"},
         {std::string(5000, '[') + std::string(5000, ']'), -1, nullptr},  // the reader's depth limit throws
+        // A key or value that would change the joined text's meaning is refused whole.
+        {R"([{"key":"a","value":"1\u0000"},{"key":"b","value":"2"}])", -1, nullptr},  // would cut b off
+        {R"([{"key":"a\u0000x","value":"1"}])", -1, nullptr},
+        {R"([{"key":"a","value":"1;enable_debug_error_always=true"}])", -1, nullptr},  // would add a pair
+        {R"([{"key":"a;b","value":"1"}])", -1, nullptr},
+        {R"([{"key":"a=b","value":"1"}])", -1, nullptr},
+        {R"([{"key":"a","value":"x=y"}])", -1, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json.substr(0, 80));
         EXPECT_EQ(setEngineConfig(c.json.c_str()), c.result);
         EXPECT_EQ(CallLog(), c.handedOver ? c.handedOver : "");
     }
+}
+
+TEST_F(RtcBridgeTest, SetEngineConfigReturnsOneWhenTheEngineItselfFails) {
+    // -1 is only for what the bridge refuses; the engine's own failure arrives as events,
+    // as for every engine operation.
+    auto setError = Engine<decltype(&zego_test_set_engine_config_error)>("zego_test_set_engine_config_error");
+    setError(1001099);
+    const int32_t result = setEngineConfig(R"([{"key":"k","value":"v"}])");
+    setError(0);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(CallLog(), "set_engine_config failed\n");
+    Settle();
+    const auto events = Take();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].name, "onApiCalledResult");
+    EXPECT_NE(events[0].payload.find("\"errorCode\":1001099"), std::string::npos) << events[0].payload;
 }
 
 TEST_F(RtcBridgeTest, FixedFieldsOf512BytesRefuseWhatDoesNotFit) {

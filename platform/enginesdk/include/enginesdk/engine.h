@@ -230,15 +230,26 @@ inline ExpressEngineC& EngineInstance() {
     return *engine;
 }
 
+// Runs the body of a function the DLL calls. Nothing may unwind into the DLL's frames
+// (they are not ours and may not even be C++): whatever is thrown (an allocation that
+// failed while copying an event, say) ends here, and the event is dropped.
+template <typename Body>
+void AtBoundary(Body&& body) noexcept {
+    try {
+        body();
+    } catch (...) {
+    }
+}
+
 using Closure = std::function<void()>;
 
-inline void ZEGO_CALL OnWindowsMessage(void* message) {
+// The DLL's message thread calls this for every posted closure: a handler's exception
+// ends with its event, the message thread goes on.
+inline void ZEGO_CALL OnWindowsMessage(void* message) noexcept {
     std::unique_ptr<Closure> run(static_cast<Closure*>(message));
-    try {
-        (*run)();
-    } catch (...) {
-        // A handler's exception ends with its event; the message thread goes on.
-    }
+    AtBoundary([&] {
+        if (run && *run) (*run)();
+    });
 }
 
 inline void Post(Closure closure) {
@@ -267,95 +278,128 @@ inline std::string Text(const char* s) { return s ? std::string(s) : std::string
 inline ZegoUser User(const zego_user& u) { return ZegoUser{Text(u.user_id), Text(u.user_name)}; }
 inline std::vector<ZegoStream> Streams(const zego_stream* s, uint32_t n) {
     std::vector<ZegoStream> out;
-    for (uint32_t i = 0; i < n; ++i) out.push_back(ZegoStream{User(s[i].user), Text(s[i].stream_id), Text(s[i].extra_info)});
+    for (uint32_t i = 0; s && i < n; ++i) out.push_back(ZegoStream{User(s[i].user), Text(s[i].stream_id), Text(s[i].extra_info)});
     return out;
 }
 
 // C events of the DLL (service thread) -> posted C++ handler calls (message thread).
+// Each is a C boundary: its body runs inside AtBoundary.
 struct EventBridge {
-    static void ZEGO_CALL DebugError(int32_t code, const char* func, const char* info, void*) {
-        PostEvent([code, f = Text(func), i = Text(info)](IZegoEventHandler& h) { h.onDebugError(code, f, i); });
-    }
-    static void ZEGO_CALL EngineState(int32_t state, void*) {
-        PostEvent([state](IZegoEventHandler& h) { h.onEngineStateUpdate(static_cast<ZegoEngineState>(state)); });
-    }
-    static void ZEGO_CALL RoomState(const char* room, int32_t state, int32_t code, const char* data, void*) {
-        PostEvent([r = Text(room), state, code, d = Text(data)](IZegoEventHandler& h) {
-            h.onRoomStateUpdate(r, static_cast<ZegoRoomState>(state), code, d);
+    static void ZEGO_CALL DebugError(int32_t code, const char* func, const char* info, void*) noexcept {
+        AtBoundary([&] {
+            PostEvent([code, f = Text(func), i = Text(info)](IZegoEventHandler& h) { h.onDebugError(code, f, i); });
         });
     }
-    static void ZEGO_CALL RoomOnlineUserCount(const char* room, int32_t count, void*) {
-        PostEvent([r = Text(room), count](IZegoEventHandler& h) { h.onRoomOnlineUserCountUpdate(r, count); });
+    static void ZEGO_CALL EngineState(int32_t state, void*) noexcept {
+        AtBoundary([&] {
+            PostEvent([state](IZegoEventHandler& h) { h.onEngineStateUpdate(static_cast<ZegoEngineState>(state)); });
+        });
     }
-    static void ZEGO_CALL RoomUser(const char* room, int32_t type, const zego_user* users, uint32_t n, void*) {
-        std::vector<ZegoUser> list;
-        for (uint32_t i = 0; i < n; ++i) list.push_back(User(users[i]));
-        PostEvent([r = Text(room), type, list = std::move(list)](IZegoEventHandler& h) {
-            h.onRoomUserUpdate(r, static_cast<ZegoUpdateType>(type), list);
+    static void ZEGO_CALL RoomState(const char* room, int32_t state, int32_t code, const char* data, void*) noexcept {
+        AtBoundary([&] {
+            PostEvent([r = Text(room), state, code, d = Text(data)](IZegoEventHandler& h) {
+                h.onRoomStateUpdate(r, static_cast<ZegoRoomState>(state), code, d);
+            });
+        });
+    }
+    static void ZEGO_CALL RoomOnlineUserCount(const char* room, int32_t count, void*) noexcept {
+        AtBoundary([&] {
+            PostEvent([r = Text(room), count](IZegoEventHandler& h) { h.onRoomOnlineUserCountUpdate(r, count); });
+        });
+    }
+    static void ZEGO_CALL RoomUser(const char* room, int32_t type, const zego_user* users, uint32_t n, void*) noexcept {
+        AtBoundary([&] {
+            std::vector<ZegoUser> list;
+            for (uint32_t i = 0; users && i < n; ++i) list.push_back(User(users[i]));
+            PostEvent([r = Text(room), type, list = std::move(list)](IZegoEventHandler& h) {
+                h.onRoomUserUpdate(r, static_cast<ZegoUpdateType>(type), list);
+            });
         });
     }
     static void ZEGO_CALL RoomStream(const char* room, int32_t type, const zego_stream* s, uint32_t n,
-                                     const char* data, void*) {
-        PostEvent([r = Text(room), type, list = Streams(s, n), d = Text(data)](IZegoEventHandler& h) {
-            h.onRoomStreamUpdate(r, static_cast<ZegoUpdateType>(type), list, d);
+                                     const char* data, void*) noexcept {
+        AtBoundary([&] {
+            PostEvent([r = Text(room), type, list = Streams(s, n), d = Text(data)](IZegoEventHandler& h) {
+                h.onRoomStreamUpdate(r, static_cast<ZegoUpdateType>(type), list, d);
+            });
         });
     }
-    static void ZEGO_CALL RoomStreamExtraInfo(const char* room, const zego_stream* s, uint32_t n, void*) {
-        PostEvent([r = Text(room), list = Streams(s, n)](IZegoEventHandler& h) { h.onRoomStreamExtraInfoUpdate(r, list); });
-    }
-    static void ZEGO_CALL RoomExtraInfo(const char* room, const zego_room_extra_info* infos, uint32_t n, void*) {
-        std::vector<ZegoRoomExtraInfo> list;
-        for (uint32_t i = 0; i < n; ++i)
-            list.push_back(ZegoRoomExtraInfo{Text(infos[i].key), Text(infos[i].value), User(infos[i].update_user),
-                                             infos[i].update_time});
-        PostEvent([r = Text(room), list = std::move(list)](IZegoEventHandler& h) { h.onRoomExtraInfoUpdate(r, list); });
-    }
-    static void ZEGO_CALL PublisherState(const char* stream, int32_t state, int32_t code, const char* data, void*) {
-        PostEvent([s = Text(stream), state, code, d = Text(data)](IZegoEventHandler& h) {
-            h.onPublisherStateUpdate(s, static_cast<ZegoPublisherState>(state), code, d);
+    static void ZEGO_CALL RoomStreamExtraInfo(const char* room, const zego_stream* s, uint32_t n, void*) noexcept {
+        AtBoundary([&] {
+            PostEvent([r = Text(room), list = Streams(s, n)](IZegoEventHandler& h) { h.onRoomStreamExtraInfoUpdate(r, list); });
         });
     }
-    static void ZEGO_CALL PublisherQuality(const char* stream, const zego_publish_stream_quality* q, void*) {
-        ZegoPublishStreamQuality quality;
-        quality.rtt = q->rtt;
-        quality.packetLostRate = q->packet_lost_rate;
-        quality.level = static_cast<ZegoStreamQualityLevel>(q->level);
-        quality.totalSendBytes = q->total_send_bytes;
-        quality.audioSendBytes = q->audio_send_bytes;
-        PostEvent([s = Text(stream), quality](IZegoEventHandler& h) { h.onPublisherQualityUpdate(s, quality); });
-    }
-    static void ZEGO_CALL PlayerState(const char* stream, int32_t state, int32_t code, const char* data, void*) {
-        PostEvent([s = Text(stream), state, code, d = Text(data)](IZegoEventHandler& h) {
-            h.onPlayerStateUpdate(s, static_cast<ZegoPlayerState>(state), code, d);
+    static void ZEGO_CALL RoomExtraInfo(const char* room, const zego_room_extra_info* infos, uint32_t n, void*) noexcept {
+        AtBoundary([&] {
+            std::vector<ZegoRoomExtraInfo> list;
+            for (uint32_t i = 0; infos && i < n; ++i)
+                list.push_back(ZegoRoomExtraInfo{Text(infos[i].key), Text(infos[i].value), User(infos[i].update_user),
+                                                 infos[i].update_time});
+            PostEvent([r = Text(room), list = std::move(list)](IZegoEventHandler& h) { h.onRoomExtraInfoUpdate(r, list); });
         });
     }
-    static void ZEGO_CALL PlayerQuality(const char* stream, const zego_play_stream_quality* q, void*) {
-        ZegoPlayStreamQuality quality;
-        quality.rtt = q->rtt;
-        quality.packetLostRate = q->packet_lost_rate;
-        quality.level = static_cast<ZegoStreamQualityLevel>(q->level);
-        quality.peerToPeerDelay = q->peer_to_peer_delay;
-        quality.peerToPeerPacketLostRate = q->peer_to_peer_packet_lost_rate;
-        quality.totalRecvBytes = q->total_recv_bytes;
-        quality.audioRecvBytes = q->audio_recv_bytes;
-        PostEvent([s = Text(stream), quality](IZegoEventHandler& h) { h.onPlayerQualityUpdate(s, quality); });
+    static void ZEGO_CALL PublisherState(const char* stream, int32_t state, int32_t code, const char* data, void*) noexcept {
+        AtBoundary([&] {
+            PostEvent([s = Text(stream), state, code, d = Text(data)](IZegoEventHandler& h) {
+                h.onPublisherStateUpdate(s, static_cast<ZegoPublisherState>(state), code, d);
+            });
+        });
     }
-    static void ZEGO_CALL CapturedSoundLevel(float level, void*) {
-        PostEvent([level](IZegoEventHandler& h) { h.onCapturedSoundLevelUpdate(level); });
+    static void ZEGO_CALL PublisherQuality(const char* stream, const zego_publish_stream_quality* q, void*) noexcept {
+        AtBoundary([&] {
+            if (!q) return;
+            ZegoPublishStreamQuality quality;
+            quality.rtt = q->rtt;
+            quality.packetLostRate = q->packet_lost_rate;
+            quality.level = static_cast<ZegoStreamQualityLevel>(q->level);
+            quality.totalSendBytes = q->total_send_bytes;
+            quality.audioSendBytes = q->audio_send_bytes;
+            PostEvent([s = Text(stream), quality](IZegoEventHandler& h) { h.onPublisherQualityUpdate(s, quality); });
+        });
     }
-    static void ZEGO_CALL RemoteSoundLevels(const zego_sound_level_info* infos, uint32_t n, void*) {
-        std::unordered_map<std::string, float> levels;
-        for (uint32_t i = 0; i < n; ++i) levels[Text(infos[i].stream_id)] = infos[i].sound_level;
-        PostEvent([levels = std::move(levels)](IZegoEventHandler& h) { h.onRemoteSoundLevelUpdate(levels); });
+    static void ZEGO_CALL PlayerState(const char* stream, int32_t state, int32_t code, const char* data, void*) noexcept {
+        AtBoundary([&] {
+            PostEvent([s = Text(stream), state, code, d = Text(data)](IZegoEventHandler& h) {
+                h.onPlayerStateUpdate(s, static_cast<ZegoPlayerState>(state), code, d);
+            });
+        });
     }
-    static void ZEGO_CALL ApiCalledResult(int32_t code, const char* func, const char* info, void*) {
-        std::weak_ptr<IZegoApiCalledEventHandler> handler;
-        {
-            std::lock_guard<std::mutex> guard(State().handlerLock);
-            handler = State().apiHandler;
-        }
-        Post([handler, code, f = Text(func), i = Text(info)]() {
-            if (auto h = handler.lock()) h->onApiCalledResult(code, f, i);
+    static void ZEGO_CALL PlayerQuality(const char* stream, const zego_play_stream_quality* q, void*) noexcept {
+        AtBoundary([&] {
+            if (!q) return;
+            ZegoPlayStreamQuality quality;
+            quality.rtt = q->rtt;
+            quality.packetLostRate = q->packet_lost_rate;
+            quality.level = static_cast<ZegoStreamQualityLevel>(q->level);
+            quality.peerToPeerDelay = q->peer_to_peer_delay;
+            quality.peerToPeerPacketLostRate = q->peer_to_peer_packet_lost_rate;
+            quality.totalRecvBytes = q->total_recv_bytes;
+            quality.audioRecvBytes = q->audio_recv_bytes;
+            PostEvent([s = Text(stream), quality](IZegoEventHandler& h) { h.onPlayerQualityUpdate(s, quality); });
+        });
+    }
+    static void ZEGO_CALL CapturedSoundLevel(float level, void*) noexcept {
+        AtBoundary([&] {
+            PostEvent([level](IZegoEventHandler& h) { h.onCapturedSoundLevelUpdate(level); });
+        });
+    }
+    static void ZEGO_CALL RemoteSoundLevels(const zego_sound_level_info* infos, uint32_t n, void*) noexcept {
+        AtBoundary([&] {
+            std::unordered_map<std::string, float> levels;
+            for (uint32_t i = 0; infos && i < n; ++i) levels[Text(infos[i].stream_id)] = infos[i].sound_level;
+            PostEvent([levels = std::move(levels)](IZegoEventHandler& h) { h.onRemoteSoundLevelUpdate(levels); });
+        });
+    }
+    static void ZEGO_CALL ApiCalledResult(int32_t code, const char* func, const char* info, void*) noexcept {
+        AtBoundary([&] {
+            std::weak_ptr<IZegoApiCalledEventHandler> handler;
+            {
+                std::lock_guard<std::mutex> guard(State().handlerLock);
+                handler = State().apiHandler;
+            }
+            Post([handler, code, f = Text(func), i = Text(info)]() {
+                if (auto h = handler.lock()) h->onApiCalledResult(code, f, i);
+            });
         });
     }
 
@@ -426,8 +470,9 @@ public:
         return state.engine;
     }
 
-    // Hands the engine configuration over. Returns false, handing nothing over, when
-    // the log path or the joined advanced configuration does not fit its 512-byte field.
+    // Hands the engine configuration over and returns true. Returns false, handing
+    // nothing over, when the log path or the joined advanced configuration does not fit
+    // its 512-byte field. The engine's own verdict arrives as its API-call result.
     static bool setEngineConfig(const ZegoEngineConfig& config) {
         zego_engine_config c{};
         zego_log_config log{};
@@ -437,7 +482,8 @@ public:
             c.log_config = &log;
         }
         if (!CopyToFixedField(JoinAdvancedConfig(config.advancedConfig), c.advanced_config)) return false;
-        return zego_express_set_engine_config(&c) == 0;
+        zego_express_set_engine_config(&c);
+        return true;
     }
 
     // Same rule for the log path: a path that does not fit is refused.
@@ -445,7 +491,8 @@ public:
         zego_log_config log{};
         if (!CopyToFixedField(config.logPath, log.log_path)) return false;
         log.log_size = config.logSize;
-        return zego_express_set_log_config(&log) == 0;
+        zego_express_set_log_config(&log);
+        return true;
     }
 
     static void setApiCalledCallback(std::shared_ptr<IZegoApiCalledEventHandler> callback) {

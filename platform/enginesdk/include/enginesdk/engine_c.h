@@ -50,6 +50,7 @@ enum { ZEGO_FIXED_FIELD_SIZE = 512 };
 /* Error codes of the stand-in (0 is success). */
 enum zego_error_code {
     ZEGO_ERR_OK = 0,
+    ZEGO_ERR_INTERNAL = 1000001, /* the engine failed inside (nothing was done) */
     ZEGO_ERR_ENGINE_EXISTS = 1001001,
     ZEGO_ERR_ENGINE_SIGN_INVALID = 1001005,
     ZEGO_ERR_ENGINE_NOT_CREATED = 1001010,

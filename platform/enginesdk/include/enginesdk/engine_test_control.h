@@ -30,6 +30,12 @@ ZEGO_C_API uint32_t ZEGO_CALL zego_test_message_thread_id(void);
 /* Waits until everything raised so far has been posted and every posted message has been
  * delivered. Returns 1, or 0 after the timeout. Must not be called on the message thread. */
 ZEGO_C_API int32_t ZEGO_CALL zego_test_flush(uint32_t timeout_ms);
+/* How many posted messages wait for the message thread (the one it is delivering not
+ * counted): a test that holds the message thread waits on this for what it expects. */
+ZEGO_C_API uint32_t ZEGO_CALL zego_test_queued_messages(void);
+/* Makes zego_express_set_engine_config fail with this code (its API-call result carries
+ * it, nothing is applied); 0 makes it accept again. */
+ZEGO_C_API void ZEGO_CALL zego_test_set_engine_config_error(int32_t error_code);
 /* The calls the engine received, one line each ("login_room r1 user=u1/u1 max=0
  * notify=0 token=t"), since the last take; copied NUL-terminated into the buffer (cut to
  * fit). Returns the full length, so a second call with a larger buffer gets all of it.

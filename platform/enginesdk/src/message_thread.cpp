@@ -1,0 +1,65 @@
+#include "message_thread.h"
+
+#include <thread>
+#include <utility>
+
+namespace enginesdk {
+
+void PinModule() {
+    HMODULE self = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                         reinterpret_cast<LPCWSTR>(&PinModule), &self);
+}
+
+MessageThread& MessageThread::Get() {
+    static MessageThread* instance = new MessageThread;  // never destroyed (thread outlives statics)
+    return *instance;
+}
+
+MessageThread::MessageThread() {
+    PinModule();
+    std::thread([this] { Run(); }).detach();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_cv.wait(lock, [this] { return m_threadId != 0; });
+}
+
+void MessageThread::SetReceiver(zego_recv_windows_message_callback receiver) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_receiver = receiver;
+}
+
+void MessageThread::Post(void* message, std::shared_ptr<FlushMark> mark) {
+    {
+        std::lock_guard<std::mutex> g(m_mutex);
+        m_queue.push_back({message, std::move(mark)});
+    }
+    m_cv.notify_one();
+}
+
+size_t MessageThread::Queued() {
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_queue.size();
+}
+
+void MessageThread::Run() {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_threadId = ::GetCurrentThreadId();
+    m_cv.notify_all();
+    for (;;) {
+        m_cv.wait(lock, [this] { return !m_queue.empty(); });
+        Entry e = std::move(m_queue.front());
+        m_queue.pop_front();
+        zego_recv_windows_message_callback receiver = m_receiver;
+        lock.unlock();
+        if (e.mark) {
+            std::lock_guard<std::mutex> g(e.mark->m);
+            e.mark->done = true;
+            e.mark->cv.notify_all();
+        } else if (receiver) {
+            receiver(e.message);
+        }
+        lock.lock();
+    }
+}
+
+}  // namespace enginesdk

@@ -1,0 +1,53 @@
+#pragma once
+// The stand-in's message thread: it hands every message posted with
+// zego_express_post_windows_message to the registered receiver, one at a time, in the
+// order posted. A flush mark travels the same queue, so a test can wait until everything
+// posted before it has been delivered.
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+#include "enginesdk/engine_c.h"
+
+namespace enginesdk {
+
+// Keeps the DLL loaded for the rest of the process once its threads exist.
+void PinModule();
+
+struct FlushMark {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+};
+
+class MessageThread {
+public:
+    static MessageThread& Get();
+
+    void SetReceiver(zego_recv_windows_message_callback receiver);
+    void Post(void* message, std::shared_ptr<FlushMark> mark = nullptr);
+    DWORD ThreadId() const { return m_threadId; }
+    // Messages waiting behind the one being delivered.
+    size_t Queued();
+
+private:
+    struct Entry {
+        void* message;
+        std::shared_ptr<FlushMark> mark;
+    };
+
+    MessageThread();
+    void Run();
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::deque<Entry> m_queue;
+    zego_recv_windows_message_callback m_receiver = nullptr;
+    DWORD m_threadId = 0;
+};
+
+}  // namespace enginesdk
