@@ -1,24 +1,26 @@
 #!/usr/bin/env bash
 # Makes the client team's release folder and zip:
-#   out/release/torvia-native-<version>/{win32,win64}/{bin,include,lib}, docs/, SHA256SUMS
+#   out/release/torvia-native-<version>/{win32,win64}/{bin,include,lib,symbols}, docs/, SHA256SUMS
 #   out/release/torvia-native-<version>.zip
 # win32 holds the deliverables the client loads today; win64 the same sources, 64-bit.
+# Built only from the release presets (product settings, no tests).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash tools/setup.sh >/dev/null
-bash tools/build.sh win32 win64 >/dev/null
+bash tools/build.sh release-win32 release-win64 >/dev/null
 
 version=$(sed -n 's/^project([a-z_]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=torvia-native-$version
 dest=out/release/$name
 rm -rf "$dest" "out/release/$name.zip"
 for width in win32 win64; do
-  cmake --install "build/$width" --prefix "$dest/$width" >/dev/null
+  cmake --install "build/release-$width" --prefix "$dest/$width" >/dev/null
   # The engine SDK here is our test stand-in, never to be shipped in place of the real one.
   standin="$dest/$width/engine-sdk-standin"
   mkdir -p "$standin"
-  mv "$dest/$width"/bin/ZegoExpressEngine.dll "$dest/$width"/lib/ZegoExpressEngine.* "$standin/"
+  mv "$dest/$width"/bin/ZegoExpressEngine.dll "$dest/$width"/lib/ZegoExpressEngine.* \
+     "$dest/$width"/symbols/ZegoExpressEngine.* "$standin/"
   cat > "$standin/README.txt" <<'TXT'
 TEST STAND-IN, NOT THE REAL ENGINE SDK.
 ZegoExpressEngine.dll here is the project's own stand-in for the real-time audio engine:
