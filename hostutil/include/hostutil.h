@@ -13,7 +13,7 @@
 #define TORVIA_HOSTUTIL_H
 
 #include <stdint.h>
-#include <wchar.h>
+#include <stddef.h> /* wchar_t for C clients; freestanding */
 #ifndef __cplusplus
 #include <stdbool.h>
 #endif

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Each kit client built as a client team's MSVC build would build it, from the kit alone:
+# clang in MSVC mode (the MSVC ABI, MSVC's name decoration and calling conventions)
+# against the kit's header, linked by lld-link against the kit's .lib, for both widths.
+# The 64-bit clients then run under Wine against the kit's DLLs.
+#   msvc_clients.sh <kit folder> <work folder>
+# Without the MSVC C library here, the clients compile freestanding against two small
+# stand-in headers (include/: printf, strcmp from msvcrt.dll) and start at a tiny entry
+# point (entry.c); kernel32 and msvcrt import libraries are made from .def files.
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/../.." && pwd)
+kit=$1
+work=$2
+[ -d "$kit" ] || { echo "FAIL: no kit at $kit (run tools/release.sh)"; exit 1; }
+clang=$(command -v clang-14 || command -v clang)
+lld_link=$(command -v lld-link-14 || command -v lld-link)
+dlltool=$(command -v llvm-dlltool-14 || command -v llvm-dlltool)
+rm -rf "$work" && mkdir -p "$work"
+status=0
+for width in win32 win64; do
+  case $width in
+    win32) target=i686-pc-windows-msvc; machine=i386; lldmachine=x86 ;;
+    win64) target=x86_64-pc-windows-msvc; machine=i386:x86-64; lldmachine=x64 ;;
+  esac
+  out=$work/$width
+  mkdir -p "$out"
+  "$dlltool" -m "$machine" -d "$here/msvc/msvcrt.def" -l "$out/msvcrt.lib"
+  "$dlltool" -m "$machine" -k -d "$here/msvc/kernel32.def" -l "$out/kernel32.lib"
+  cflags=(--target="$target" -ffreestanding -nostdlibinc -isystem "$here/msvc/include"
+          -I "$kit/$width/include" -Wall -Wextra -Werror -O1)
+  "$clang" "${cflags[@]}" -c "$here/msvc/entry.c" -o "$out/entry.obj"
+  for dll in camfeed splashpage rtcbridge hostutil; do
+    for lang in c c++; do
+      suffix=${lang/c++/cxx}
+      exe=$out/${dll}_client_$suffix.exe
+      "$clang" "${cflags[@]}" -x "$lang" -c "$kit/samples/${dll}_client.c" -o "$out/$dll.$suffix.obj"
+      # /SAFESEH is lld-link's default for x86: every object and library must allow it.
+      "$lld_link" -nologo -machine:$lldmachine -subsystem:console -entry:mainCRTStartup -nodefaultlib \
+        -out:"$exe" "$out/$dll.$suffix.obj" "$out/entry.obj" "$kit/$width/lib/$dll.lib" \
+        "$out/msvcrt.lib" "$out/kernel32.lib"
+      echo "$width: built $(basename "$exe") with clang --target=$target and lld-link against lib/$dll.lib"
+    done
+  done
+done
+# Run the 64-bit clients beside the kit's DLLs (and the engine stand-in rtcbridge needs).
+run=$work/win64/run
+mkdir -p "$run"
+cp "$kit"/win64/bin/*.dll "$kit"/win64/engine-sdk-standin/ZegoExpressEngine.dll "$work"/win64/*.exe "$run/"
+cd "$run"
+for exe in *_client_*.exe; do
+  if output=$("$root/tools/wine-run" "$exe" 2>&1 | tr -d '\r'); then
+    echo "win64: $exe: $output"
+  else
+    echo "FAIL: win64: $exe exited non-zero: $output"
+    status=1
+  fi
+done
+exit $status
