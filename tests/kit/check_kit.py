@@ -22,6 +22,7 @@ verifies.
 import argparse
 import hashlib
 import os
+import re
 import struct
 import sys
 import zlib
@@ -332,6 +333,15 @@ def main():
                 check_update_settings(err, width, pe, a)
         headers = sorted(os.listdir(os.path.join(a.kit, width, "include")))
         err.check(headers == sorted(d + ".h" for d in DLLS), "%s/include holds %s" % (width, headers))
+        for dll in DLLS:
+            path = os.path.join(a.kit, width, "include", dll + ".h")
+            if os.path.isfile(path):
+                text = open(path, encoding="utf-8").read()
+                typedefs = sorted(set(re.findall(r"\(__cdecl\* PFN_(\w+)\)", text)))
+                err.check(typedefs == expected(dll), "%s/include/%s.h: PFN_ typedefs for %s" % (width, dll, typedefs))
+                macro = re.search(r'#define %s_VERSION "([^"]*)"' % dll.upper(), text)
+                err.check(macro and macro.group(1) == a.version, "%s/include/%s.h: version macro %s" % (
+                    width, dll, macro and macro.group(1)))
         libs = sorted(os.listdir(os.path.join(a.kit, width, "lib")))
         want_libs = sorted([d + ".lib" for d in DLLS] + [d + ".dll.a" for d in DLLS])
         err.check(libs == want_libs, "%s/lib holds %s, expected %s" % (width, libs, want_libs))

@@ -30,6 +30,14 @@ for width in win32 win64; do
   cflags=(--target="$target" -ffreestanding -nostdlibinc -isystem "$here/msvc/include"
           -I "$kit/$width/include" -Wall -Wextra -Werror -O1)
   "$clang" "${cflags[@]}" -c "$here/msvc/entry.c" -o "$out/entry.obj"
+  # Each export's address fits its PFN_ typedef exactly (C++ refuses any difference).
+  for dll in camfeed splashpage rtcbridge hostutil; do
+    check=$out/${dll}_typedefs.c
+    { echo "#include \"$dll.h\""
+      grep -o '__cdecl\* PFN_[A-Za-z0-9_]*' "$kit/$width/include/$dll.h" | sed 's/^.*PFN_/PFN_/' | sort -u |
+        sed 's/^PFN_\(.*\)$/PFN_\1 p_\1 = \&\1;/'; } > "$check"
+    for lang in c c++; do "$clang" "${cflags[@]}" -x "$lang" -fsyntax-only "$check"; done
+  done
   for dll in camfeed splashpage rtcbridge hostutil; do
     for lang in c c++; do
       suffix=${lang/c++/cxx}
