@@ -31,8 +31,14 @@ done
 # The client team's documents (docs/kit: the kit's README and its docs/), the kit clients
 # as samples, then the binaries' table with their versions and checksums.
 cp -r docs/kit/. "$dest/"
-mkdir -p "$dest/samples"
+cp docs/rtcbridge.md "$dest/docs/rtcbridge-events.md"
+mkdir -p "$dest/samples" "$dest/docs/licenses"
 cp tests/kit/*_client.c "$dest/samples/"
+# The licences of what the binaries link in statically, as the packages built from carry them.
+cp .deps/jsoncpp/LICENSE "$dest/docs/licenses/jsoncpp.txt"
+cp /usr/share/doc/nlohmann-json3-dev/copyright "$dest/docs/licenses/nlohmann-json.txt"
+cp /usr/share/doc/mingw-w64-common/copyright "$dest/docs/licenses/mingw-w64.txt"
+cp /usr/share/doc/gcc-mingw-w64-base/copyright "$dest/docs/licenses/gcc-runtime.txt"
 {
   echo
   echo "## The binaries of this kit"

@@ -304,11 +304,34 @@ def check_sums(err, kit):
     return listed
 
 
+def check_documents(err, kit, secrets):
+    """Every relative link of every document resolves inside the kit; no text file of the
+    kit carries a secret."""
+    for top, _, files in os.walk(kit):
+        for f in files:
+            path = os.path.join(top, f)
+            rel = os.path.relpath(path, kit)
+            if f.endswith((".md", ".txt", ".c", ".h")) or f == "SHA256SUMS":
+                text = open(path, encoding="utf-8", errors="replace").read()
+                for s in secrets:
+                    err.check(s not in text, "%s shows a credential setting" % rel)
+            if not f.endswith(".md"):
+                continue
+            for target in re.findall(r"\]\(([^)\s]+)\)", text):
+                if target.startswith(("http://", "https://", "mailto:", "#")):
+                    continue
+                resolved = os.path.abspath(os.path.join(top, target.split("#")[0]))
+                inside = os.path.commonpath([resolved, os.path.abspath(kit)]) == os.path.abspath(kit)
+                err.check(inside and os.path.exists(resolved), "%s: link %s does not resolve in the kit" % (rel, target))
+
+
 def main():
     ap = argparse.ArgumentParser()
     for opt in ("kit", "version", "expected", "product-host", "product-domain", "signer", "test-host",
                 "test-domain", "product", "company"):
         ap.add_argument("--" + opt, required=True)
+    # The credential key and IV: the client team has them; no document of the kit shows them.
+    ap.add_argument("--secret", action="append", default=[])
     global ARGS
     ARGS = a = ap.parse_args()
     err = Errors()
@@ -360,6 +383,7 @@ def main():
                 row = [l for l in text.splitlines() if "%s/bin/%s" % (width, binary) in l]
                 err.check(row and digest in row[0] and a.version in row[0],
                           "README.md: no line with %s/bin/%s, %s and its checksum" % (width, binary, a.version))
+    check_documents(err, a.kit, a.secret)
     zip_path = os.path.normpath(a.kit) + ".zip"
     zip_sum = zip_path + ".sha256"
     if err.check(os.path.isfile(zip_sum), "no %s beside the zip" % os.path.basename(zip_sum)):
