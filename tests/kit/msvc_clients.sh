@@ -9,6 +9,7 @@
 # point (entry.c); kernel32 and msvcrt import libraries are made from .def files.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+export KIT_CHECKS=$here
 root=$(cd "$here/../.." && pwd)
 kit=$1
 work=$2
@@ -26,9 +27,15 @@ for width in win32 win64; do
   out=$work/$width
   mkdir -p "$out"
   "$dlltool" -m "$machine" -d "$here/msvc/msvcrt.def" -l "$out/msvcrt.lib"
-  "$dlltool" -m "$machine" -k -d "$here/msvc/kernel32.def" -l "$out/kernel32.lib"
+  # ExitProcess is __stdcall: decorated (@4) for x86 only.
+  if [ $width = win32 ]; then
+    "$dlltool" -m "$machine" -k -d "$here/msvc/kernel32.def" -l "$out/kernel32.lib"
+  else
+    sed 's/@[0-9]*$//' "$here/msvc/kernel32.def" > "$out/kernel32.def"
+    "$dlltool" -m "$machine" -d "$out/kernel32.def" -l "$out/kernel32.lib"
+  fi
   cflags=(--target="$target" -ffreestanding -nostdlibinc -isystem "$here/msvc/include"
-          -I "$kit/$width/include" -Wall -Wextra -Werror -O1)
+          -I "$kit/$width/include" -Wall -Wextra -Werror -O0)
   "$clang" "${cflags[@]}" -c "$here/msvc/entry.c" -o "$out/entry.obj"
   # Each export's address fits its PFN_ typedef exactly (C++ refuses any difference).
   for dll in camfeed splashpage rtcbridge hostutil; do
@@ -48,6 +55,33 @@ for width in win32 win64; do
         -out:"$exe" "$out/$dll.$suffix.obj" "$out/entry.obj" "$kit/$width/lib/$dll.lib" \
         "$out/msvcrt.lib" "$out/kernel32.lib"
       echo "$width: built $(basename "$exe") with clang --target=$target and lld-link against lib/$dll.lib"
+      # Every function the client takes the address of is imported by its undecorated name
+      # from the DLL, and the DLL exports each of them (the 32-bit ones cannot run here).
+      python3 - "$exe" "$kit/$width/bin/$dll.dll" <<'PY' || status=1
+import os, struct, sys
+sys.path.insert(0, os.path.join(os.environ["KIT_CHECKS"], "..", "static"))
+from check_pe import Pe
+exe, dll = (Pe(open(p, "rb").read()) for p in sys.argv[1:3])
+rva = exe.dirs[1][0]
+o, names = exe.off(rva), []
+while True:
+    ilt, _, _, name_rva, iat = struct.unpack_from("<IIIII", exe.data, o)
+    if name_rva == 0:
+        break
+    if exe.cstr(name_rva).lower() == os.path.basename(sys.argv[2]).lower():
+        p, size = exe.off(ilt or iat), 8 if exe.magic == 0x20B else 4
+        while True:
+            entry = struct.unpack_from("<Q" if size == 8 else "<I", exe.data, p)[0]
+            if entry == 0:
+                break
+            names.append(exe.cstr((entry & 0x7FFFFFFF) + 2))
+            p += size
+    o += 20
+missing = sorted(set(names) - set(dll.exports()))
+if missing or sorted(names) != sorted(dll.exports()):
+    print("FAIL: %s imports %s; %s exports %s" % (sys.argv[1], sorted(names), sys.argv[2], sorted(dll.exports())))
+    sys.exit(1)
+PY
     done
   done
 done
