@@ -354,6 +354,11 @@ def main():
             pe = check_binary(err, width, path, a, expected(os.path.splitext(binary)[0]))
             if binary == "Update.exe":
                 check_update_settings(err, width, pe, a)
+        standin = os.path.join(a.kit, width, "engine-sdk-standin")
+        marked = os.path.isfile(os.path.join(standin, "README.txt")) and open(
+            os.path.join(standin, "README.txt"), encoding="utf-8").read().startswith("TEST STAND-IN, NOT THE REAL ENGINE SDK.")
+        err.check(marked and os.path.isfile(os.path.join(standin, "ZegoExpressEngine.dll")),
+                  "%s/engine-sdk-standin: the stand-in is not kept apart and marked" % width)
         headers = sorted(os.listdir(os.path.join(a.kit, width, "include")))
         err.check(headers == sorted(d + ".h" for d in DLLS), "%s/include holds %s" % (width, headers))
         for dll in DLLS:
