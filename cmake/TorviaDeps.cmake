@@ -1,4 +1,5 @@
-# Third-party code, all from Debian's registry (tools/setup.sh puts it in place).
+# Third-party code, all from Debian's registry (tools/setup.sh puts it in place); on a
+# Windows host without those sources, the MSYS2 packages of the shell's prefix.
 
 # jsoncpp: Debian's source package, built here as a static library for each target.
 set(TORVIA_JSONCPP_DIR ${CMAKE_SOURCE_DIR}/.deps/jsoncpp CACHE PATH "jsoncpp source tree")
@@ -11,15 +12,22 @@ if(EXISTS ${TORVIA_JSONCPP_DIR}/src/lib_json/json_reader.cpp)
   target_compile_options(jsoncpp_static PRIVATE -w)
   set_target_properties(jsoncpp_static PROPERTIES POSITION_INDEPENDENT_CODE ON)
   add_library(jsoncpp::jsoncpp ALIAS jsoncpp_static)
+elseif(CMAKE_HOST_WIN32)
+  # MSYS2's jsoncpp package: its static library, so the binaries import no jsoncpp DLL.
+  find_package(jsoncpp CONFIG REQUIRED)
+  add_library(jsoncpp::jsoncpp ALIAS jsoncpp_static)
 else()
   message(FATAL_ERROR "jsoncpp sources missing at ${TORVIA_JSONCPP_DIR}: run tools/setup.sh")
 endif()
 
 # nlohmann-json: header only. Point at the headers alone; Debian's package config adds
 # /usr/include, whose glibc headers break a MinGW build.
-# On a Windows host (MSYS2) set TORVIA_NLOHMANN_INCLUDE_DIR to its include folder instead.
+# On a Windows host (MSYS2) its package's include folder is found instead.
 set(TORVIA_NLOHMANN_INCLUDE_DIR "" CACHE PATH "folder holding nlohmann/json.hpp (default: Debian's, linked alone)")
 add_library(nlohmann_json_headers INTERFACE)
+if(NOT TORVIA_NLOHMANN_INCLUDE_DIR AND CMAKE_HOST_WIN32)
+  find_path(TORVIA_NLOHMANN_INCLUDE_DIR nlohmann/json.hpp REQUIRED)
+endif()
 if(TORVIA_NLOHMANN_INCLUDE_DIR)
   target_include_directories(nlohmann_json_headers SYSTEM INTERFACE ${TORVIA_NLOHMANN_INCLUDE_DIR})
 else()

@@ -5,7 +5,12 @@ if(TORVIA_TESTS)
   set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
   set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
   set(TORVIA_GTEST_DIR /usr/src/googletest CACHE PATH "GoogleTest source tree")
-  add_subdirectory(${TORVIA_GTEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  if(EXISTS ${TORVIA_GTEST_DIR}/CMakeLists.txt)
+    add_subdirectory(${TORVIA_GTEST_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  else()
+    # A Windows host (MSYS2): its gtest package.
+    find_package(GTest CONFIG REQUIRED)
+  endif()
   include(GoogleTest)
 endif()
 

@@ -22,17 +22,58 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-# jsoncpp comes as Debian's source package, so apt needs a deb-src entry.
+# jsoncpp comes as Debian's source package, so apt needs a deb-src entry: the same
+# sources the machine already uses for packages (URIs, suites, components, keyring), from
+# /etc/apt/sources.list and sources.list.d (one-line .list files and deb822 .sources).
 src_list=/etc/apt/sources.list.d/torvia-deb-src.sources
-if [ ! -f "$src_list" ]; then
+derive_deb_src() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    # deb [options] URI suite [component...]  ->  the same as a deb822 deb-src stanza
+    awk '$1 == "deb" {
+      opts = ""; i = 2
+      if ($2 ~ /^\[/) { while (i <= NF) { opts = opts " " $i; if ($i ~ /\]$/) { i++; break } i++ } }
+      uri = $i; suite = $(i + 1); comps = ""
+      for (j = i + 2; j <= NF; j++) comps = comps (comps == "" ? "" : " ") $j
+      key = ""
+      if (match(opts, /signed-by=[^] ]+/)) key = substr(opts, RSTART + 10, RLENGTH - 10)
+      print "Types: deb-src"; print "URIs: " uri; print "Suites: " suite
+      if (comps != "") print "Components: " comps
+      if (key != "") print "Signed-By: " key
+      print ""
+    }' "$f"
+  done
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$src_list" ] || continue
+    # Each stanza whose Types include deb (and not disabled), again with Types: deb-src.
+    awk 'function flush() {
+        if (types ~ /(^| )deb( |$)/ && tolower(enabled) != "no" && uris != "") {
+          print "Types: deb-src"; print "URIs: " uris; print "Suites: " suites
+          if (comps != "") print "Components: " comps
+          if (key != "") print "Signed-By: " key
+          print ""
+        }
+        types = uris = suites = comps = key = enabled = ""
+      }
+      /^[ \t]*#/ { next }
+      /^[ \t]*$/ { flush(); next }
+      /^[ \t]/ { next }  # continuation lines (an inline key block) are not copied
+      { k = tolower($1); sub(/:$/, "", k); v = $0; sub(/^[^:]*:[ \t]*/, "", v)
+        if (k == "types") types = v; else if (k == "uris") uris = v; else if (k == "suites") suites = v
+        else if (k == "components") comps = v; else if (k == "signed-by") key = v
+        else if (k == "enabled") enabled = v }
+      END { flush() }' "$f"
+  done
+}
+wanted=$(derive_deb_src)
+if [ -z "$wanted" ]; then
+  echo "setup: no deb entry in the machine's package sources to derive a deb-src entry from" >&2
+  exit 1
+fi
+if [ "$(cat "$src_list" 2>/dev/null)" != "$wanted" ]; then
   need_root
-  cat > "$src_list" <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+  printf '%s\n' "$wanted" > "$src_list"
   apt_updated=0
 fi
 

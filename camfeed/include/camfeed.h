@@ -11,6 +11,12 @@
 #ifndef TORVIA_CAMFEED_H
 #define TORVIA_CAMFEED_H
 
+/* The kit version this header belongs to. */
+#define CAMFEED_VERSION_MAJOR 1
+#define CAMFEED_VERSION_MINOR 0
+#define CAMFEED_VERSION_PATCH 0
+#define CAMFEED_VERSION "1.0.0"
+
 #include <stdint.h>
 #ifndef __cplusplus
 #include <stdbool.h>
@@ -47,6 +53,14 @@ CAMFEED_API int32_t __cdecl SetWritable(int32_t value);
 
 /* The writable flag. */
 CAMFEED_API bool __cdecl GetWritable(void);
+
+/* For clients that load camfeed.dll at run time: the result of
+ * GetProcAddress(module, "name") cast to PFN_name. */
+typedef int32_t(__cdecl* PFN_IpcOpen)(void);
+typedef int32_t(__cdecl* PFN_IpcWrite)(uint32_t width, uint32_t height, const uint8_t* pixels);
+typedef void(__cdecl* PFN_IpcClose)(void);
+typedef int32_t(__cdecl* PFN_SetWritable)(int32_t value);
+typedef bool(__cdecl* PFN_GetWritable)(void);
 
 #ifdef __cplusplus
 }

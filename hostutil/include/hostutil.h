@@ -12,8 +12,14 @@
 #ifndef TORVIA_HOSTUTIL_H
 #define TORVIA_HOSTUTIL_H
 
+/* The kit version this header belongs to. */
+#define HOSTUTIL_VERSION_MAJOR 1
+#define HOSTUTIL_VERSION_MINOR 0
+#define HOSTUTIL_VERSION_PATCH 0
+#define HOSTUTIL_VERSION "1.0.0"
+
 #include <stdint.h>
-#include <wchar.h>
+#include <stddef.h> /* wchar_t for C clients; freestanding */
 #ifndef __cplusplus
 #include <stdbool.h>
 #endif
@@ -178,6 +184,38 @@ HOSTUTIL_API int32_t __cdecl pipclient(void);
 HOSTUTIL_API bool __cdecl initOverlay(void);
 HOSTUTIL_API bool __cdecl presentOverlay(void);
 HOSTUTIL_API bool __cdecl uninitOverlay(void);
+
+/* For clients that load hostutil.dll at run time: the result of
+ * GetProcAddress(module, "name") cast to PFN_name. */
+typedef const char*(__cdecl* PFN_getWindowInfo)(const wchar_t* title_filter, const wchar_t* class_filter,
+                                                uint8_t tool_windows, uint8_t child_windows);
+typedef const char*(__cdecl* PFN_getProcessInfo)(const wchar_t* exe_filter);
+typedef int32_t(__cdecl* PFN_killProcess)(const wchar_t* exe_name);
+typedef bool(__cdecl* PFN_killProcessById)(uint32_t process_id);
+typedef int32_t(__cdecl* PFN_openProcess)(const wchar_t* application, wchar_t* command_line,
+                                          const wchar_t* directory);
+typedef int32_t(__cdecl* PFN_waitProcess)(uint32_t process_id, HostutilProcessEndCallback callback);
+typedef const wchar_t*(__cdecl* PFN_GetMacAddress)(void);
+typedef int32_t(__cdecl* PFN_addDllDirectory)(const wchar_t* directory);
+typedef bool(__cdecl* PFN_createSharedMemory)(const wchar_t* name, int32_t width, int32_t height,
+                                              int32_t depth);
+typedef bool(__cdecl* PFN_openSharedMemory)(const wchar_t* name, int32_t* width, int32_t* height,
+                                            int32_t* depth);
+typedef bool(__cdecl* PFN_writeSharedMemory)(const void* source, uint32_t count);
+typedef bool(__cdecl* PFN_readSharedMemory)(void* destination, uint32_t unused, int32_t pitch);
+typedef bool(__cdecl* PFN_closeSharedMemory)(void);
+typedef int32_t(__cdecl* PFN_core_initTray)(int32_t unused, HostutilTrayEventCallback callback);
+typedef int32_t(__cdecl* PFN_core_uninitTray)(void);
+typedef bool(__cdecl* PFN_core_SetTrayIconFromFile)(const wchar_t* path);
+typedef bool(__cdecl* PFN_core_SetTrayIconFromBase64)(const char* base64);
+typedef int32_t(__cdecl* PFN_core_SetTrayIconTip)(const wchar_t* tip);
+typedef int32_t(__cdecl* PFN_core_ShowIcon)(void);
+typedef int32_t(__cdecl* PFN_core_HideIcon)(void);
+typedef int32_t(__cdecl* PFN_core_flicker)(int32_t period_ms);
+typedef int32_t(__cdecl* PFN_pipclient)(void);
+typedef bool(__cdecl* PFN_initOverlay)(void);
+typedef bool(__cdecl* PFN_presentOverlay)(void);
+typedef bool(__cdecl* PFN_uninitOverlay)(void);
 
 #ifdef __cplusplus
 }

@@ -27,6 +27,12 @@
 #ifndef TORVIA_RTCBRIDGE_H
 #define TORVIA_RTCBRIDGE_H
 
+/* The kit version this header belongs to. */
+#define RTCBRIDGE_VERSION_MAJOR 1
+#define RTCBRIDGE_VERSION_MINOR 0
+#define RTCBRIDGE_VERSION_PATCH 0
+#define RTCBRIDGE_VERSION "1.0.0"
+
 #include <stdint.h>
 #ifndef __cplusplus
 #include <stdbool.h>
@@ -117,6 +123,38 @@ RTCBRIDGE_API bool __cdecl isSpeakerMuted(void);
  * getAudioDeviceVolume returns the engine's number unchanged, or -1 without an engine. */
 RTCBRIDGE_API int32_t __cdecl setAudioDeviceVolume(int32_t deviceType, int32_t volume);
 RTCBRIDGE_API int32_t __cdecl getAudioDeviceVolume(int32_t deviceType);
+
+/* For clients that load rtcbridge.dll at run time: the result of
+ * GetProcAddress(module, "name") cast to PFN_name. */
+typedef void(__cdecl* PFN_InitDLL)(void);
+typedef void(__cdecl* PFN_SetCallBack)(EventCallback* callback);
+typedef int32_t(__cdecl* PFN_SetLogPath)(void);
+typedef void(__cdecl* PFN_setLogFile)(const char* path);
+typedef int32_t(__cdecl* PFN_ZegoInit)(uint32_t appId, const char* credential, int32_t testEnvironment);
+typedef int32_t(__cdecl* PFN_ZegoUnInit)(void);
+typedef int32_t(__cdecl* PFN_setEngineConfig)(const char* config);
+typedef int32_t(__cdecl* PFN_loginRoom)(const char* roomId, const char* userId, const char* token);
+typedef int32_t(__cdecl* PFN_logoutRoom)(const char* roomId);
+typedef int32_t(__cdecl* PFN_switchRoom)(const char* fromRoomId, const char* toRoomId, const char* userId,
+                                         const char* token);
+typedef int32_t(__cdecl* PFN_loginMultiRoom)(const char* roomId, const char* userId, const char* token);
+typedef int32_t(__cdecl* PFN_mutePublishStreamAudio)(int32_t mute, int32_t channel);
+typedef int32_t(__cdecl* PFN_startPublishingStream)(const char* streamId, int32_t channel);
+typedef int32_t(__cdecl* PFN_stopPublishingStream)(int32_t channel);
+typedef int32_t(__cdecl* PFN_startPlayingStream)(const char* streamId, const char* unused1,
+                                                 const char* unused2);
+typedef int32_t(__cdecl* PFN_stopPlayingStream)(const char* streamId);
+typedef int32_t(__cdecl* PFN_setAudioConfig)(int32_t bitrate, int32_t channels, int32_t codecId);
+typedef int32_t(__cdecl* PFN_setAudioCaptureStereoMode)(int32_t mode);
+typedef int32_t(__cdecl* PFN_SetEffect)(int32_t echoCancellation, int32_t gainControl,
+                                        int32_t noiseSuppression, int32_t transientNoiseSuppression);
+typedef int32_t(__cdecl* PFN_startSoundLevelMonitor)(int32_t enable, uint32_t intervalMs);
+typedef int32_t(__cdecl* PFN_muteMicrophone)(int32_t mute);
+typedef int32_t(__cdecl* PFN_muteSpeaker)(int32_t mute);
+typedef bool(__cdecl* PFN_isMicrophoneMuted)(void);
+typedef bool(__cdecl* PFN_isSpeakerMuted)(void);
+typedef int32_t(__cdecl* PFN_setAudioDeviceVolume)(int32_t deviceType, int32_t volume);
+typedef int32_t(__cdecl* PFN_getAudioDeviceVolume)(int32_t deviceType);
 
 #ifdef __cplusplus
 }

@@ -7,6 +7,12 @@
 #ifndef TORVIA_SPLASHPAGE_H
 #define TORVIA_SPLASHPAGE_H
 
+/* The kit version this header belongs to. */
+#define SPLASHPAGE_VERSION_MAJOR 1
+#define SPLASHPAGE_VERSION_MINOR 0
+#define SPLASHPAGE_VERSION_PATCH 0
+#define SPLASHPAGE_VERSION "1.0.0"
+
 #include <stdint.h>
 
 #if defined(SPLASHPAGE_BUILDING)
@@ -29,6 +35,11 @@ SPLASHPAGE_API uintptr_t __cdecl ShowDialog(void);
  * registered. A call that comes while the splash is still starting (its window not yet
  * made) returns 0 at once, and the splash closes as soon as its window exists. */
 SPLASHPAGE_API intptr_t __cdecl CloseDialog(void);
+
+/* For clients that load splashpage.dll at run time: the result of
+ * GetProcAddress(module, "name") cast to PFN_name. */
+typedef uintptr_t(__cdecl* PFN_ShowDialog)(void);
+typedef intptr_t(__cdecl* PFN_CloseDialog)(void);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,11 @@
+# Product settings and the values of the tests, in one place: the updater picks by the
+# kind of build (TORVIA_TESTS), the kit check proves the kit carries the product's.
+set(TORVIA_PRODUCT_NAME "Torvia")
+set(TORVIA_COMPANY_NAME "Brennock Software Co.,Ltd")
+# DefaultUpdateHost, AllowedUpdateDomain (lower case) and ExpectedSignerName.
+set(TORVIA_PRODUCT_UPDATE_HOST "update.torvia.com")
+set(TORVIA_PRODUCT_UPDATE_DOMAIN "torvia.com")
+set(TORVIA_TEST_UPDATE_HOST "localhost")
+set(TORVIA_TEST_UPDATE_DOMAIN "torvia.test")
+set(TORVIA_UPDATE_SIGNER "Brennock Software Co.,Ltd")
+set(TORVIA_UPDATE_AGREEMENT_URL "https://www.torvia.com/agreement.html")

@@ -1,0 +1,406 @@
+#!/usr/bin/env python3
+"""Proof of the client team's kit as tools/release.sh made it.
+
+    check_kit.py --kit DIR --version V --expected DIR --product-host H --product-domain D
+                 --signer S --test-host H --test-domain D --product P --company C
+
+For win32 (PE32, i386) and win64 (PE32+, amd64):
+- bin/ holds the five deliverables and nothing else (the engine stand-in kept apart);
+- each binary has the right machine and kind, exactly its exports, no MinGW runtime
+  import, no debug section and no symbol table, and a version resource with the
+  project's version, product and company (Update.exe's strings under "080404b0");
+- each Update.exe carries the product's update host, allowed domain and signer name, and
+  none of the tests' hosts;
+- include/ holds the four headers; lib/ both import libraries of each DLL, the .lib a
+  short import library of the right machine naming every export of the DLL by name;
+- symbols/ holds each binary's PDB (its GUID and age those of the binary's CodeView
+  record) and DWARF file (the binary's .gnu_debuglink names it, CRC matching).
+And for the kit: SHA256SUMS lists every file once and each sum verifies; the kit README
+lists each binary with its version and checksum; the zip's checksum file beside the zip
+verifies.
+"""
+import argparse
+import hashlib
+import os
+import re
+import struct
+import sys
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "static"))
+from check_pe import MACHINES, MINGW_RUNTIME, Pe  # noqa: E402
+
+DLLS = ("camfeed", "hostutil", "rtcbridge", "splashpage")
+BINARIES = tuple(d + ".dll" for d in DLLS) + ("Update.exe",)
+WIDTHS = {"win32": "i386", "win64": "amd64"}
+IMPORT_MACHINES = {"i386": 0x14C, "amd64": 0x8664}
+
+
+class Errors(list):
+    def check(self, ok, message):
+        if not ok:
+            self.append(message)
+        return ok
+
+
+def section_table(pe):
+    """(name, raw offset, raw size) of each section, long names resolved."""
+    data = pe.data
+    hdr = struct.unpack_from("<I", data, 0x3C)[0] + 4
+    nsect, _, symptr, nsyms, opt_size = struct.unpack_from("<HIIIH", data, hdr + 2)
+    strtab = symptr + 18 * nsyms
+    out = []
+    for i in range(nsect):
+        off = hdr + 20 + opt_size + 40 * i
+        raw_name = data[off:off + 8].rstrip(b"\0").decode("ascii")
+        if raw_name.startswith("/") and symptr:
+            start = strtab + int(raw_name[1:])
+            raw_name = data[start:data.index(b"\0", start)].decode("ascii")
+        rsize, raw = struct.unpack_from("<II", data, off + 16)
+        out.append((raw_name, raw, rsize))
+    return out, nsyms
+
+
+def version_resource(pe):
+    """The RT_VERSION resource's bytes (first name, first language), or None."""
+    rva, _ = pe.dirs[2]
+    if not rva:
+        return None
+    base = pe.off(rva)
+
+    def entries(off):
+        named, ids = struct.unpack_from("<HH", pe.data, off + 12)
+        return [struct.unpack_from("<II", pe.data, off + 16 + 8 * i) for i in range(named + ids)]
+
+    node = None
+    for ident, target in entries(base):
+        if ident == 16:
+            node = target
+    if node is None:
+        return None
+    for _ in range(2):  # name, then language
+        node = entries(base + (node & 0x7FFFFFFF))[0][1]
+    data_rva, size = struct.unpack_from("<II", pe.data, base + node)
+    start = pe.off(data_rva)
+    return pe.data[start:start + size]
+
+
+def parse_version_block(data, off=0):
+    """(key, value bytes, children) of one VS_VERSIONINFO-style block."""
+    length, value_length, kind = struct.unpack_from("<HHH", data, off)
+    end = off + length
+    p = off + 6
+    key_end = p
+    while data[key_end:key_end + 2] != b"\0\0":
+        key_end += 2
+    key = data[p:key_end].decode("utf-16-le")
+    p = (key_end + 2 + 3) & ~3
+    value_bytes = value_length * (2 if kind == 1 else 1)
+    value = data[p:p + value_bytes]
+    p = (p + value_bytes + 3) & ~3
+    children = []
+    while p < end:
+        child = parse_version_block(data, p)
+        children.append(child[:3])
+        p = (p + child[3] + 3) & ~3
+    return key, value, children, length
+
+
+def version_strings(block):
+    """{(language block, key): text} of the StringFileInfo, and the fixed file version."""
+    key, value, children, _ = block
+    fixed = struct.unpack_from("<IIIIII", value, 0) if len(value) >= 24 else None
+    file_version = None
+    if fixed and fixed[0] == 0xFEEF04BD:
+        ms, ls = fixed[2], fixed[3]
+        file_version = (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF)
+    strings = {}
+    for ckey, _, tables in children:
+        if ckey != "StringFileInfo":
+            continue
+        for lang, _, pairs in tables:
+            for name, text, _ in pairs:
+                strings[(lang, name)] = text.decode("utf-16-le").rstrip("\0")
+    return file_version, strings
+
+
+def codeview_record(pe):
+    """(GUID bytes, age, PDB name) of the binary's CodeView debug directory entry."""
+    if len(pe.dirs) <= 6 or not pe.dirs[6][0]:
+        return None
+    rva, size = pe.dirs[6]
+    off = pe.off(rva)
+    for i in range(size // 28):
+        kind, _, raw_rva, _ = struct.unpack_from("<IIII", pe.data, off + 28 * i + 12)
+        if kind == 2:
+            p = pe.off(raw_rva)
+            if pe.data[p:p + 4] == b"RSDS":
+                guid, age = pe.data[p + 4:p + 20], struct.unpack_from("<I", pe.data, p + 20)[0]
+                name = pe.data[p + 24:pe.data.index(b"\0", p + 24)].decode("utf-8")
+                return guid, age, name
+    return None
+
+
+def pdb_identity(path):
+    """(GUID bytes, age) from a PDB's information stream (MSF 7.0 container)."""
+    data = open(path, "rb").read()
+    if not data.startswith(b"Microsoft C/C++ MSF 7.00\r\n\x1aDS\0\0\0"):
+        raise ValueError("not an MSF 7.0 file")
+    block, _, _, dir_bytes, _, map_block = struct.unpack_from("<IIIIII", data, 32)
+    nblocks = -(-dir_bytes // block)
+    dir_blocks = struct.unpack_from("<%dI" % nblocks, data, map_block * block)
+    directory = b"".join(data[b * block:(b + 1) * block] for b in dir_blocks)[:dir_bytes]
+    nstreams = struct.unpack_from("<I", directory, 0)[0]
+    sizes = struct.unpack_from("<%dI" % nstreams, directory, 4)
+    p = 4 + 4 * nstreams
+    for s in range(nstreams):
+        count = -(-sizes[s] // block) if sizes[s] != 0xFFFFFFFF else 0
+        blocks = struct.unpack_from("<%dI" % count, directory, p)
+        p += 4 * count
+        if s == 1:  # the PDB information stream
+            stream = b"".join(data[b * block:(b + 1) * block] for b in blocks)
+            _, _, age = struct.unpack_from("<III", stream, 0)
+            return stream[12:28], age
+    raise ValueError("no information stream")
+
+
+def short_imports(path):
+    """(machine, symbol, dll) of each short import member of an archive."""
+    data = open(path, "rb").read()
+    if not data.startswith(b"!<arch>\n"):
+        raise ValueError("not an archive")
+    p, out, other = 8, [], 0
+    while p + 60 <= len(data):
+        size = int(data[p + 48:p + 58].decode("ascii").strip())
+        member = data[p + 60:p + 60 + size]
+        name = data[p:p + 16].decode("ascii").strip()
+        if name not in ("/", "//") and len(member) >= 20:
+            sig1, sig2, _, machine = struct.unpack_from("<HHHH", member, 0)
+            if (sig1, sig2) == (0, 0xFFFF):
+                sym_end = member.index(b"\0", 20)
+                dll_end = member.index(b"\0", sym_end + 1)
+                name_type = (struct.unpack_from("<H", member, 18)[0] >> 2) & 7
+                out.append((machine, member[20:sym_end].decode("ascii"),
+                            member[sym_end + 1:dll_end].decode("ascii"), name_type))
+            else:
+                other += 1
+        p += 60 + size + (size & 1)
+    return out, other
+
+
+def import_name(symbol, name_type):
+    """The name the loader looks up for a short import (IMPORT_OBJECT_NAME_TYPE)."""
+    if name_type == 1:  # IMPORT_NAME: the symbol as it is
+        return symbol
+    if name_type in (2, 3):  # NOPREFIX, UNDECORATE
+        name = symbol.lstrip("?@_") if name_type == 2 else symbol.lstrip("?@_").split("@")[0]
+        return name
+    return symbol
+
+
+def check_binary(err, width, path, a, expected_exports):
+    machine, magic = MACHINES[WIDTHS[width]]
+    pe = Pe(open(path, "rb").read())
+    name = os.path.basename(path)
+    where = "%s/bin/%s" % (width, name)
+    err.check((pe.machine, pe.magic) == (machine, magic), "%s: machine %#x/%#x" % (where, pe.machine, pe.magic))
+    is_dll = name.endswith(".dll")
+    err.check(bool(pe.characteristics & 0x2000) == is_dll, "%s: DLL flag" % where)
+    if not is_dll:
+        err.check(pe.subsystem == 2, "%s: not a GUI program" % where)
+    have = sorted(pe.exports())
+    err.check(have == expected_exports, "%s: exports %s, expected %s" % (where, have, expected_exports))
+    bad = [d for d in pe.imports() if d.lower().startswith(MINGW_RUNTIME)]
+    err.check(not bad, "%s: imports MinGW runtime DLLs %s" % (where, bad))
+
+    sections, nsyms = section_table(pe)
+    debug = [s for s, _, _ in sections if s.startswith((".debug", ".zdebug"))]
+    err.check(not debug, "%s: debug sections %s" % (where, debug))
+    err.check(nsyms == 0, "%s: a symbol table of %d entries" % (where, nsyms))
+
+    block = version_resource(pe)
+    if err.check(block is not None, "%s: no version resource" % where):
+        fixed, strings = version_strings(parse_version_block(block))
+        want = tuple(int(x) for x in a.version.split(".")) + (0,) * (4 - len(a.version.split(".")))
+        err.check(fixed == want, "%s: fixed file version %s, expected %s" % (where, fixed, want))
+        for key, value in (("FileVersion", a.version), ("ProductVersion", a.version),
+                           ("ProductName", a.product), ("CompanyName", a.company), ("OriginalFilename", name)):
+            got = strings.get(("080404b0", key))
+            err.check(got == value, "%s: %s %r, expected %r" % (where, key, got, value))
+
+    symbols = os.path.join(a.kit, width, "symbols")
+    stem = os.path.splitext(name)[0]
+    pdb = os.path.join(symbols, stem + ".pdb")
+    record = codeview_record(pe)
+    if err.check(record is not None, "%s: no CodeView record" % where) and \
+            err.check(os.path.isfile(pdb), "%s: no %s" % (where, os.path.relpath(pdb, a.kit))):
+        guid, age, pdb_name = record
+        err.check(pdb_name == stem + ".pdb", "%s: CodeView names %r" % (where, pdb_name))
+        err.check(pdb_identity(pdb) == (guid, age), "%s: %s.pdb is not this binary's" % (where, stem))
+    link = [(raw, size) for s, raw, size in sections if s == ".gnu_debuglink"]
+    if err.check(link, "%s: no .gnu_debuglink" % where):
+        raw, size = link[0]
+        blob = pe.data[raw:raw + size]
+        debug_name = blob[:blob.index(b"\0")].decode("utf-8")
+        crc_at = (len(debug_name) + 1 + 3) & ~3
+        crc = struct.unpack_from("<I", blob, crc_at)[0]
+        debug_path = os.path.join(symbols, debug_name)
+        if err.check(debug_name == name + ".debug" and os.path.isfile(debug_path),
+                     "%s: debug link %r not in symbols/" % (where, debug_name)):
+            debug_data = open(debug_path, "rb").read()
+            err.check(zlib.crc32(debug_data) == crc, "%s: %s does not match (CRC)" % (where, debug_name))
+            debug_sections = [s for s, _, _ in section_table(Pe(debug_data))[0]]
+            err.check(".debug_info" in debug_sections, "%s: %s holds no .debug_info" % (where, debug_name))
+    return pe
+
+
+def check_update_settings(err, width, pe, a):
+    data = pe.data
+    for label, value in (("update host", a.product_host), ("allowed domain", a.product_domain),
+                         ("signer", a.signer)):
+        err.check(value.encode("utf-16-le") + b"\0\0" in data,
+                  "%s/bin/Update.exe: does not carry the product's %s %r" % (width, label, value))
+    for value in (a.test_host, a.test_domain):
+        for encoded in (value.encode("utf-16-le"), value.encode("ascii")):
+            err.check(encoded not in data, "%s/bin/Update.exe: carries the tests' %r" % (width, value))
+
+
+def check_import_library(err, width, dll, exports):
+    lib = os.path.join(width, "lib", dll + ".lib")
+    # Besides the short imports, the descriptor and terminator objects (COFF) the
+    # linker needs once per DLL.
+    members, _ = short_imports(os.path.join(ARGS.kit, lib))
+    machines = {m for m, _, _, _ in members}
+    want = IMPORT_MACHINES[WIDTHS[width]]
+    err.check(machines == {want}, "%s: machines %s, expected %#x" % (lib, sorted(machines), want))
+    dlls = {d for _, _, d, _ in members}
+    err.check(dlls == {dll + ".dll"}, "%s: names %s" % (lib, sorted(dlls)))
+    named = sorted(import_name(s, t) for _, s, _, t in members)
+    err.check(named == exports, "%s: imports %s, expected %s" % (lib, named, exports))
+
+
+def check_sums(err, kit):
+    sums = os.path.join(kit, "SHA256SUMS")
+    if not err.check(os.path.isfile(sums), "no SHA256SUMS"):
+        return {}
+    listed = {}
+    for line in open(sums, encoding="utf-8"):
+        digest, name = line.rstrip("\n").split("  ", 1)
+        name = os.path.normpath(name)
+        err.check(name not in listed, "SHA256SUMS lists %s twice" % name)
+        listed[name] = digest
+    present = set()
+    for top, _, files in os.walk(kit):
+        for f in files:
+            rel = os.path.normpath(os.path.relpath(os.path.join(top, f), kit))
+            if rel != "SHA256SUMS":
+                present.add(rel)
+    err.check(present == set(listed), "SHA256SUMS: unlisted %s, missing %s" % (
+        sorted(present - set(listed)), sorted(set(listed) - present)))
+    for name, digest in listed.items():
+        path = os.path.join(kit, name)
+        if os.path.isfile(path):
+            err.check(hashlib.sha256(open(path, "rb").read()).hexdigest() == digest, "SHA256SUMS: %s differs" % name)
+    return listed
+
+
+def check_documents(err, kit, secrets):
+    """Every relative link of every document resolves inside the kit; no text file of the
+    kit carries a secret."""
+    for top, _, files in os.walk(kit):
+        for f in files:
+            path = os.path.join(top, f)
+            rel = os.path.relpath(path, kit)
+            if f.endswith((".md", ".txt", ".c", ".h")) or f == "SHA256SUMS":
+                text = open(path, encoding="utf-8", errors="replace").read()
+                for s in secrets:
+                    err.check(s not in text, "%s shows a credential setting" % rel)
+            if not f.endswith(".md"):
+                continue
+            for target in re.findall(r"\]\(([^)\s]+)\)", text):
+                if target.startswith(("http://", "https://", "mailto:", "#")):
+                    continue
+                resolved = os.path.abspath(os.path.join(top, target.split("#")[0]))
+                inside = os.path.commonpath([resolved, os.path.abspath(kit)]) == os.path.abspath(kit)
+                err.check(inside and os.path.exists(resolved), "%s: link %s does not resolve in the kit" % (rel, target))
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    for opt in ("kit", "version", "expected", "product-host", "product-domain", "signer", "test-host",
+                "test-domain", "product", "company"):
+        ap.add_argument("--" + opt, required=True)
+    # The credential key and IV: the client team has them; no document of the kit shows them.
+    ap.add_argument("--secret", action="append", default=[])
+    global ARGS
+    ARGS = a = ap.parse_args()
+    err = Errors()
+    if not os.path.isdir(a.kit):
+        print("FAIL: no kit at %s (run tools/release.sh)" % a.kit)
+        return 1
+
+    def expected(stem):
+        path = os.path.join(a.expected, stem + ".txt")
+        return sorted(l.split("#")[0].strip() for l in open(path, encoding="utf-8") if l.split("#")[0].strip())
+
+    for width in WIDTHS:
+        bindir = os.path.join(a.kit, width, "bin")
+        have = sorted(os.listdir(bindir)) if os.path.isdir(bindir) else []
+        err.check(have == sorted(BINARIES), "%s/bin holds %s, expected %s" % (width, have, sorted(BINARIES)))
+        for binary in BINARIES:
+            path = os.path.join(bindir, binary)
+            if not err.check(os.path.isfile(path), "%s/bin/%s missing" % (width, binary)):
+                continue
+            pe = check_binary(err, width, path, a, expected(os.path.splitext(binary)[0]))
+            if binary == "Update.exe":
+                check_update_settings(err, width, pe, a)
+        standin = os.path.join(a.kit, width, "engine-sdk-standin")
+        marked = os.path.isfile(os.path.join(standin, "README.txt")) and open(
+            os.path.join(standin, "README.txt"), encoding="utf-8").read().startswith("TEST STAND-IN, NOT THE REAL ENGINE SDK.")
+        err.check(marked and os.path.isfile(os.path.join(standin, "ZegoExpressEngine.dll")),
+                  "%s/engine-sdk-standin: the stand-in is not kept apart and marked" % width)
+        headers = sorted(os.listdir(os.path.join(a.kit, width, "include")))
+        err.check(headers == sorted(d + ".h" for d in DLLS), "%s/include holds %s" % (width, headers))
+        for dll in DLLS:
+            path = os.path.join(a.kit, width, "include", dll + ".h")
+            if os.path.isfile(path):
+                text = open(path, encoding="utf-8").read()
+                typedefs = sorted(set(re.findall(r"\(__cdecl\* PFN_(\w+)\)", text)))
+                err.check(typedefs == expected(dll), "%s/include/%s.h: PFN_ typedefs for %s" % (width, dll, typedefs))
+                macro = re.search(r'#define %s_VERSION "([^"]*)"' % dll.upper(), text)
+                err.check(macro and macro.group(1) == a.version, "%s/include/%s.h: version macro %s" % (
+                    width, dll, macro and macro.group(1)))
+        libs = sorted(os.listdir(os.path.join(a.kit, width, "lib")))
+        want_libs = sorted([d + ".lib" for d in DLLS] + [d + ".dll.a" for d in DLLS])
+        err.check(libs == want_libs, "%s/lib holds %s, expected %s" % (width, libs, want_libs))
+        for dll in DLLS:
+            if os.path.isfile(os.path.join(a.kit, width, "lib", dll + ".lib")):
+                check_import_library(err, width, dll, expected(dll))
+        print("%s: checked %d binaries, headers and import libraries" % (width, len(BINARIES)))
+
+    listed = check_sums(err, a.kit)
+    readme = os.path.join(a.kit, "README.md")
+    if err.check(os.path.isfile(readme), "no README.md in the kit") and listed:
+        text = open(readme, encoding="utf-8").read()
+        for width in WIDTHS:
+            for binary in BINARIES:
+                digest = listed.get(os.path.join(width, "bin", binary), "?")
+                row = [l for l in text.splitlines() if "%s/bin/%s" % (width, binary) in l]
+                err.check(row and digest in row[0] and a.version in row[0],
+                          "README.md: no line with %s/bin/%s, %s and its checksum" % (width, binary, a.version))
+    check_documents(err, a.kit, a.secret)
+    zip_path = os.path.normpath(a.kit) + ".zip"
+    zip_sum = zip_path + ".sha256"
+    if err.check(os.path.isfile(zip_sum), "no %s beside the zip" % os.path.basename(zip_sum)):
+        digest, name = open(zip_sum, encoding="utf-8").read().split()
+        err.check(name == os.path.basename(zip_path), "%s names %s" % (zip_sum, name))
+        err.check(hashlib.sha256(open(zip_path, "rb").read()).hexdigest() == digest, "the zip's checksum differs")
+
+    for e in err:
+        print("FAIL:", e)
+    print("kit ok" if not err else "kit failed (%d)" % len(err))
+    return 1 if err else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
