@@ -331,9 +331,35 @@ TEST(TrayUnload, UninitFromAnotherThreadStopsTheFlashAtItsNextTick) {
     EXPECT_FALSE(::KillTimer(nullptr, flash)) << "the flash timer stopped itself";
 }
 
+// Holds the loader lock: a thread that starts meanwhile waits at its start (its
+// DLL_THREAD_ATTACH calls need the lock) until the lock is released.
+class LoaderLockHold {
+public:
+    LoaderLockHold() {
+        HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        m_lock = reinterpret_cast<LockFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "LdrLockLoaderLock")));
+        m_unlock = reinterpret_cast<UnlockFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
+        m_held = m_lock && m_unlock && m_lock(0, nullptr, &m_cookie) == 0;
+    }
+    ~LoaderLockHold() { Release(); }
+    void Release() {
+        if (m_held) m_unlock(0, m_cookie);
+        m_held = false;
+    }
+    bool held() const { return m_held; }
+
+private:
+    using LockFn = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+    using UnlockFn = LONG(NTAPI*)(ULONG, ULONG_PTR);
+    LockFn m_lock = nullptr;
+    UnlockFn m_unlock = nullptr;
+    ULONG_PTR m_cookie = 0;
+    bool m_held = false;
+};
+
 // core_uninitTray called before the tray thread has made its window: the thread must not
-// bring the tray back. (Under Wine a process's first window waits for Wine's desktop,
-// so the thread is certainly still before its window here.)
+// bring the tray back. The loader lock, held across both calls, keeps the tray thread
+// at its start until core_uninitTray has returned.
 TEST(TrayEarlyUninit, UninitBeforeTheWindowExistsLeavesNoTrayNoWindowAndNoEvent) {
     {
         std::lock_guard<std::mutex> guard(g_lock);
@@ -341,8 +367,11 @@ TEST(TrayEarlyUninit, UninitBeforeTheWindowExistsLeavesNoTrayNoWindowAndNoEvent)
     }
     hostutil_test::Hostutil api;
     const auto before = testsupport::OwnThreadIds();
+    LoaderLockHold hold;
+    ASSERT_TRUE(hold.held());
     ASSERT_EQ(api.core_initTray(0, OnTrayEvent), 0);
     EXPECT_EQ(api.core_uninitTray(), 0);
+    hold.Release();
     const auto threads = testsupport::ThreadsStartedSince(before);
     ASSERT_EQ(threads.size(), 1u) << "the tray thread";
     // Either the thread ends, or (the fault) it makes its tray and announces it.
