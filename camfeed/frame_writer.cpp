@@ -4,6 +4,7 @@
 
 #include "frame_format.h"
 #include "frame_region_names.h"
+#include "wincore/committed_memory.h"
 #include "wincore/mutex_lock.h"
 
 namespace camfeed {
@@ -17,9 +18,11 @@ bool FrameWriter::Open() {
                                          m_regionName.c_str()));
     if (!m_mapping) return false;
 
-    // Fails too when an existing region is smaller than ours.
+    // Fails too when an existing region is smaller than ours. A region made by someone
+    // else with reserved, uncommitted pages maps but faults on the first write: refused.
     m_view.reset(::MapViewOfFile(m_mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, kRegionSize));
-    if (!m_view) {
+    if (!m_view || !wincore::IsCommitted(m_view.get(), kRegionSize)) {
+        m_view.reset();
         m_mapping.reset();
         return false;
     }

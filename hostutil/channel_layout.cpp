@@ -1,19 +1,39 @@
 #include "channel_layout.h"
 
-#include <cstring>
-
 namespace hostutil::channel {
 
 namespace {
 
-template <typename T>
-T Load(const std::uint8_t* p) noexcept {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
+// Little-endian field loads that touch each byte once: the bytes may be changing under
+// us, and the compiler must not read them again later in place of the local copy.
+std::uint32_t Load32(const volatile std::uint8_t* p) noexcept {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
+}
+
+std::uint16_t Load16(const volatile std::uint8_t* p) noexcept {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
 
 }  // namespace
+
+HeaderFields ReadHeaderFields(const volatile std::uint8_t* view) noexcept {
+    HeaderFields h{};
+    h.data_length = Load32(view + offsetof(Header, data_length));
+    h.data_offset = Load32(view + offsetof(Header, data_offset));
+    h.width = static_cast<std::int32_t>(Load32(view + offsetof(Header, width)));
+    h.height = static_cast<std::int32_t>(Load32(view + offsetof(Header, height)));
+    h.depth = static_cast<std::int32_t>(Load32(view + offsetof(Header, depth)));
+    return h;
+}
+
+std::uint32_t ReadDataLength(const volatile std::uint8_t* view) noexcept {
+    return Load32(view + offsetof(Header, data_length));
+}
+
+BmpFields ReadBmpFields(const volatile std::uint8_t* data) noexcept {
+    return BmpFields{static_cast<std::int32_t>(Load32(data + kBmpWidthOffset)),
+                     static_cast<std::int32_t>(Load32(data + kBmpHeightOffset)), Load16(data + kBmpBitCountOffset)};
+}
 
 std::optional<DataArea> LocateDataArea(std::uint32_t data_offset, std::size_t view_size) noexcept {
     if (data_offset < kHeaderSize || data_offset > view_size) return std::nullopt;
@@ -21,21 +41,27 @@ std::optional<DataArea> LocateDataArea(std::uint32_t data_offset, std::size_t vi
     return DataArea{data_offset, static_cast<std::uint32_t>(capacity > UINT32_MAX ? UINT32_MAX : capacity)};
 }
 
-RowCopy PlanRead(const std::uint8_t* data, std::uint32_t available) noexcept {
+RowCopy PlanRead(const BmpFields& bmp, std::uint32_t available, std::int32_t pitch,
+                 std::uint32_t destination_size) noexcept {
     if (available < kBmpHeaderSize) return {};
-    const auto width = Load<std::int32_t>(data + kBmpWidthOffset);
-    const auto height = Load<std::int32_t>(data + kBmpHeightOffset);
-    const auto bit_count = Load<std::uint16_t>(data + kBmpBitCountOffset);
-    if (width <= 0 || height <= 0) return {};
+    if (bmp.width <= 0 || bmp.height <= 0) return {};
 
-    const std::uint64_t bits = std::uint64_t{bit_count} * static_cast<std::uint32_t>(width);
+    const std::uint64_t bits = std::uint64_t{bmp.bit_count} * static_cast<std::uint32_t>(bmp.width);
     if (bits > UINT32_MAX) return {};
     const auto row_size = static_cast<std::uint32_t>(bits / 8);
     if (row_size == 0) return {};
+    const auto rows = static_cast<std::uint32_t>(bmp.height);
 
-    const std::uint64_t rows_end = kBmpHeaderSize + std::uint64_t{row_size} * static_cast<std::uint32_t>(height);
+    // The source: every row within the bytes the writer recorded.
+    const std::uint64_t rows_end = kBmpHeaderSize + std::uint64_t{row_size} * rows;
     if (rows_end > available) return {};
-    return RowCopy{row_size, static_cast<std::uint32_t>(height)};
+
+    // The destination: rows that do not overlap, all within the bytes the channel's
+    // sizes promise the reader.
+    const std::uint64_t step = PitchStep(pitch);
+    if (row_size > step) return {};
+    if (std::uint64_t{rows - 1} * step + row_size > destination_size) return {};
+    return RowCopy{row_size, rows};
 }
 
 }  // namespace hostutil::channel

@@ -69,23 +69,66 @@ struct DataArea {
 };
 std::optional<DataArea> LocateDataArea(std::uint32_t data_offset, std::size_t view_size) noexcept;
 
+// The fields of the shared header that readers use, each read once. Another process can
+// change the header at any moment: every decision is taken from one such snapshot and
+// nothing is read again between a check and its use.
+struct HeaderFields {
+    std::uint32_t data_length;
+    std::uint32_t data_offset;
+    std::int32_t width, height, depth;
+};
+HeaderFields ReadHeaderFields(const volatile std::uint8_t* view) noexcept;
+std::uint32_t ReadDataLength(const volatile std::uint8_t* view) noexcept;
+
+// The BMP header fields a read uses, read once out of the data area.
+struct BmpFields {
+    std::int32_t width;
+    std::int32_t height;
+    std::uint16_t bit_count;
+};
+BmpFields ReadBmpFields(const volatile std::uint8_t* data) noexcept;
+
+// The bytes a reader's destination holds, as the channel's sizes describe it: width x
+// height x depth as created or opened (the product the mapping is sized from, wrapping
+// at 2^32 like it); 0 when a size is negative.
+constexpr std::uint32_t DestinationSize(std::int32_t width, std::int32_t height, std::int32_t depth) noexcept {
+    return width < 0 || height < 0 || depth < 0 ? 0 : PayloadSize(width, height, depth);
+}
+
 // The rows a read copies out of the data area.
 struct RowCopy {
     std::uint32_t row_size = 0;  // bytes per row
     std::uint32_t rows = 0;      // 0: nothing to copy
 };
 
-// Reads the BMP header out of the first `available` bytes of `data` and decides what a
-// read copies. `available` is the data length recorded by the writer, cut to the
+// Decides what a read copies, from the BMP fields, the bytes available and the
+// destination. `available` is the data length recorded by the writer, cut to the
 // capacity of the data area (so a header lying about the length cannot reach past the
 // mapping). Nothing is copied when
 //   - fewer than 54 bytes are available (no complete BMP header),
 //   - biHeight is 0 or negative (top-down images are not copied),
 //   - biWidth is 0 or negative, or biBitCount x biWidth does not fit 32 bits,
-//   - a row is empty, or
-//   - the rows do not all lie within the available bytes (54 + rows x row size).
-// Otherwise every row is copied: a header that promises more rows than were written is
-// refused whole rather than copied in part.
-RowCopy PlanRead(const std::uint8_t* data, std::uint32_t available) noexcept;
+//   - a row is empty,
+//   - the rows do not all lie within the available bytes (54 + rows x row size),
+//   - a row is longer than |pitch| (rows would overlap in the destination), or
+//   - the rows at |pitch| do not fit the destination: (rows - 1) x |pitch| + row size
+//     must be at most `destination_size`.
+// Otherwise every row is copied: an image that does not fit is refused whole rather
+// than copied in part.
+RowCopy PlanRead(const BmpFields& bmp, std::uint32_t available, std::int32_t pitch,
+                 std::uint32_t destination_size) noexcept;
+
+// The distance between two rows in the destination: |pitch|, in 64-bit arithmetic
+// (|INT32_MIN| does not fit 32 bits, and i x pitch overflows them for rows a plan accepts).
+constexpr std::uint64_t PitchStep(std::int32_t pitch) noexcept {
+    return pitch < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(static_cast<std::int64_t>(pitch))
+                     : static_cast<std::uint64_t>(pitch);
+}
+
+// Where row i goes, as a distance from the destination in bytes: forwards for a positive
+// pitch, backwards for a negative one.
+constexpr std::uint64_t RowDistance(std::uint32_t row, std::int32_t pitch) noexcept {
+    return std::uint64_t{row} * PitchStep(pitch);
+}
 
 }  // namespace hostutil::channel

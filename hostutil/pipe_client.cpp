@@ -18,8 +18,10 @@ std::int32_t ProbeChatPipe() noexcept {
         HOSTUTIL_REPORT("CreateNamedPipe failed with error %lx \n", ::GetLastError());
         return -1;
     }
+    // Whoever serves the pipe may identify us but never act as us: a process that took
+    // the pipe's name first gets no usable impersonation of the client.
     wincore::UniqueHandle pipe(::CreateFileW(kChatPipeName, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                                             0, nullptr));
+                                             SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION, nullptr));
     if (!pipe) {
         HOSTUTIL_REPORT("CreateFile failed with error %lx \n", ::GetLastError());
         return -1;

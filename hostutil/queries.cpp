@@ -71,15 +71,19 @@ bool WalkProcessesAfterFirst(Visit&& visit) {
 struct WaitJob {
     HANDLE process;  // owned by the worker
     ProcessEndCallback callback;
+    HMODULE pin;  // a reference on this library, given back as the worker ends
 };
 
+// The worker keeps the library loaded until it has left the library's code: the client
+// may unload it while a wait is pending.
 DWORD WINAPI WaitWorker(void* param) {
     auto* job = static_cast<WaitJob*>(param);
     const DWORD result = ::WaitForSingleObject(job->process, INFINITE);
     if (job->callback) job->callback(static_cast<std::int32_t>(result));
     ::CloseHandle(job->process);
+    const HMODULE pin = job->pin;
     delete job;
-    return 0;
+    ::FreeLibraryAndExitThread(pin, 0);
 }
 
 }  // namespace
@@ -153,10 +157,14 @@ std::int32_t StartProcess(const wchar_t* application, wchar_t* command_line, con
 std::int32_t WatchProcess(std::uint32_t process_id, ProcessEndCallback callback) {
     UniqueHandle process(::OpenProcess(PROCESS_ALL_ACCESS, FALSE, process_id));
     if (!process) return -1;
-    auto* job = new WaitJob{process.get(), callback};
+    HMODULE pin = nullptr;
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&WaitWorker), &pin))
+        return -1;
+    auto* job = new WaitJob{process.get(), callback, pin};
     UniqueHandle thread(::CreateThread(nullptr, 0, WaitWorker, job, 0, nullptr));
     if (!thread) {
         delete job;
+        ::FreeLibrary(pin);
         return -1;  // `process` closes the handle
     }
     (void)process.release();  // the worker closes it

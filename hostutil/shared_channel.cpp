@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "channel_layout.h"
+#include "wincore/committed_memory.h"
 
 namespace hostutil {
 
@@ -13,21 +14,10 @@ using wincore::UniqueHandle;
 
 namespace {
 
-// Fields of the shared header are read and written one at a time, by copy: another
-// process may change them at any moment.
-std::uint32_t LoadField(const std::uint8_t* view, std::size_t offset) noexcept {
-    std::uint32_t v;
-    std::memcpy(&v, view + offset, sizeof v);
-    return v;
-}
-
+// Fields of the shared header are written one at a time; they are read only through
+// the snapshots of channel_layout.h, since another process may change them at any moment.
 void StoreField(std::uint8_t* view, std::size_t offset, std::uint32_t v) noexcept {
     std::memcpy(view + offset, &v, sizeof v);
-}
-
-std::size_t ViewSize(const void* view) noexcept {
-    MEMORY_BASIC_INFORMATION info{};
-    return ::VirtualQuery(view, &info, sizeof info) ? info.RegionSize : 0;
 }
 
 }  // namespace
@@ -47,6 +37,7 @@ bool SharedChannel::Create(const wchar_t* name, std::int32_t width, std::int32_t
     UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, kChannelMutexName));
     UniqueHandle event(::CreateEventW(nullptr, FALSE, FALSE, kChannelEventName));
     if (!view || !mutex || !event) return false;
+    if (!wincore::MeasureView(view.get()).fully_committed()) return false;
 
     auto* bytes = static_cast<std::uint8_t*>(view.get());
     StoreField(bytes, offsetof(ch::Header, state), ch::kStateCreated);
@@ -61,6 +52,7 @@ bool SharedChannel::Create(const wchar_t* name, std::int32_t width, std::int32_t
     m_event = std::move(event);
     m_data = bytes + ch::kHeaderSize;
     m_capacity = ch::Capacity(size);
+    m_destination_size = ch::DestinationSize(width, height, depth);
     m_creator = true;
     return true;
 }
@@ -74,31 +66,35 @@ bool SharedChannel::Open(const wchar_t* name, std::int32_t* width, std::int32_t*
     UniqueHandle event(::CreateEventW(nullptr, FALSE, FALSE, kChannelEventName));
     if (!view || !mutex || !event) return false;
 
-    // The creator decides where the data area starts; it must lie inside our view.
+    // Only committed pages can be touched: a mapping made under our name with pages only
+    // reserved (SEC_RESERVE) would fault on the first read. Refused unless all committed.
     const auto* bytes = static_cast<const std::uint8_t*>(view.get());
-    const std::size_t view_size = ViewSize(bytes);
-    if (view_size < ch::kHeaderSize) return false;
-    const auto area = ch::LocateDataArea(LoadField(bytes, offsetof(ch::Header, data_offset)), view_size);
+    const wincore::ViewExtent extent = wincore::MeasureView(bytes);
+    if (!extent.fully_committed() || extent.size < ch::kHeaderSize) return false;
+    const std::size_t view_size = extent.size;
+
+    // One reading of the header decides everything: the sizes handed to the caller (who
+    // sizes its destination from them), our destination bound and the data area.
+    const ch::HeaderFields header = ch::ReadHeaderFields(bytes);
+    const auto area = ch::LocateDataArea(header.data_offset, view_size);
     if (!area) return false;
 
-    if (width) *width = static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, width)));
-    if (height) *height = static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, height)));
-    if (depth) *depth = static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, depth)));
+    if (width) *width = header.width;
+    if (height) *height = header.height;
+    if (depth) *depth = header.depth;
 
     m_mapping = std::move(mapping);
     m_view = std::move(view);
     m_mutex = std::move(mutex);
     m_event = std::move(event);
-    // An honest header's sizes give the exact data area; the view (whole pages) bounds
-    // any header.
-    const std::uint32_t payload = ch::PayloadSize(static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, width))),
-                                                  static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, height))),
-                                                  static_cast<std::int32_t>(LoadField(bytes, offsetof(ch::Header, depth))));
-    const std::uint32_t mapping_size = ch::MappingSize(payload);
+    // An honest header's sizes give the exact data area; the committed view (whole
+    // pages) bounds any header.
+    const std::uint32_t mapping_size = ch::MappingSize(ch::PayloadSize(header.width, header.height, header.depth));
     std::uint32_t capacity = area->capacity;
     if (mapping_size >= area->offset && mapping_size - area->offset < capacity) capacity = mapping_size - area->offset;
     m_data = ViewBytes() + area->offset;
     m_capacity = capacity;
+    m_destination_size = ch::DestinationSize(header.width, header.height, header.depth);
     m_creator = false;
     return true;
 }
@@ -117,22 +113,30 @@ bool SharedChannel::Write(const void* source, std::uint32_t count) noexcept {
 
 bool SharedChannel::Read(void* destination, std::int32_t pitch) noexcept {
     if (!IsOpen()) return false;
-    if (LoadField(ViewBytes(), offsetof(ch::Header, data_length)) == 0) return true;
+    if (ch::ReadDataLength(ViewBytes()) == 0) return true;
 
     // The reader never waits: a busy writer means no image this time.
     const DWORD wait = ::WaitForSingleObject(m_mutex.get(), 0);
     if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return true;
 
-    // The length is read again under the mutex and cut to our data area, so neither a
-    // stale nor a hostile length takes the copy past the mapping.
-    std::uint32_t available = LoadField(ViewBytes(), offsetof(ch::Header, data_length));
+    // The length is read again under the mutex, once, and cut to our data area, so
+    // neither a stale nor a hostile length takes the copy past the mapping. The BMP
+    // fields are read once too; the plan also bounds the destination by the channel's
+    // sizes as we created or opened it, whatever the image says.
+    std::uint32_t available = ch::ReadDataLength(ViewBytes());
     if (available > m_capacity) available = m_capacity;
-    const ch::RowCopy plan = ch::PlanRead(m_data, available);
+    const ch::RowCopy plan =
+        available < ch::kBmpHeaderSize
+            ? ch::RowCopy{}
+            : ch::PlanRead(ch::ReadBmpFields(m_data), available, pitch, m_destination_size);
     if (destination) {
         auto* out = static_cast<std::uint8_t*>(destination);
-        for (std::uint32_t i = 0; i < plan.rows; ++i)
-            std::memcpy(out + static_cast<std::ptrdiff_t>(i) * pitch,
-                        m_data + ch::kBmpHeaderSize + static_cast<std::size_t>(i) * plan.row_size, plan.row_size);
+        for (std::uint32_t i = 0; i < plan.rows; ++i) {
+            // Within the destination size (a 32-bit value), so it fits size_t.
+            const auto distance = static_cast<std::size_t>(ch::RowDistance(i, pitch));
+            std::uint8_t* row = pitch < 0 ? out - distance : out + distance;
+            std::memcpy(row, m_data + ch::kBmpHeaderSize + static_cast<std::size_t>(i) * plan.row_size, plan.row_size);
+        }
     }
     ::ReleaseMutex(m_mutex.get());
     return true;
@@ -146,6 +150,7 @@ void SharedChannel::Close() noexcept {
     m_event.reset();
     m_data = nullptr;
     m_capacity = 0;
+    m_destination_size = 0;
     m_creator = false;
 }
 

@@ -30,6 +30,8 @@ private:
     wincore::UniqueHandle m_event;
     std::uint8_t* m_data = nullptr;  // view + data offset
     std::uint32_t m_capacity = 0;    // bytes from m_data to the end of the view
+    // The bytes a reader's destination holds, from the sizes as created or opened.
+    std::uint32_t m_destination_size = 0;
     bool m_creator = false;
 };
 

@@ -50,10 +50,25 @@ static_assert(sizeof(IconIdentifier) == 28);
 std::atomic<HWND> g_window{nullptr};
 std::atomic<EventCallback> g_callback{nullptr};
 std::atomic<HICON> g_icon{nullptr};  // the remembered icon
+// Orders a starting tray thread against core_uninitTray: the thread publishes its window,
+// callback and icon only if no core_uninitTray came after the core_initTray that started
+// it (the generation it was given is still current).
+std::mutex g_start_lock;
+std::uint32_t g_generation = 0;  // under g_start_lock; moved on by every core_uninitTray
 // Client side only.
 std::wstring g_tip;
-UINT_PTR g_flash_timer = 0;
-bool g_flash_phase = false;
+// The flash timer runs on the thread that called core_flicker, and its procedure is our
+// code: while a flash timer exists it holds a reference on the library (the pin), so a
+// client that unloads us while flashing never has a tick run unloaded code. Only that
+// thread can kill the timer; when another thread stops the flashing (core_uninitTray),
+// the flash timer is set to 0 and the orphaned timer kills itself at its next tick. It
+// cannot give the pin back from inside its own procedure, so after that the library
+// stays loaded until the process ends.
+std::atomic<UINT_PTR> g_flash_timer{0};
+std::atomic<DWORD> g_flash_thread{0};
+std::atomic<HMODULE> g_flash_pin{nullptr};
+std::atomic<bool> g_flash_orphaned{false};
+bool g_flash_phase = false;  // the flashing thread only
 // Tray thread only.
 UINT g_taskbar_created = 0;
 bool g_hovering = false;
@@ -155,9 +170,10 @@ LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 struct TrayStart {
     EventCallback callback;
     HMODULE pin;  // a reference on this library, released when the thread ends
+    std::uint32_t generation;
 };
 
-DWORD RunTray(EventCallback callback) {
+DWORD RunTray(EventCallback callback, std::uint32_t generation) {
     HMODULE module = nullptr;
     ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                          reinterpret_cast<LPCSTR>(&TrayWindowProc), &module);
@@ -168,14 +184,28 @@ DWORD RunTray(EventCallback callback) {
     wc.lpszClassName = kClassName;
     const ATOM atom = ::RegisterClassExW(&wc);  // fails when it exists: that class is used
     HWND window = ::CreateWindowExW(0, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
+    bool current = false;
+    {
+        // core_uninitTray may have come while the window was being made (the first window
+        // of a process can take long): then the tray stays gone.
+        std::lock_guard<std::mutex> guard(g_start_lock);
+        current = generation == g_generation;
+        if (current && window) {
+            g_window.store(window);
+            g_callback.store(callback);
+            AddIcon(window, ::LoadIconW(nullptr, IDI_APPLICATION), kClassName);
+        }
+    }
+    if (!current) {
+        if (window) ::DestroyWindow(window);
+        return 0;
+    }
     if (!window) {
         if (callback) callback(404, std::to_string(atom).c_str());
         return 0;
     }
-    g_window.store(window);
-    g_callback.store(callback);
-    AddIcon(window, ::LoadIconW(nullptr, IDI_APPLICATION), kClassName);
-    if (callback) callback(200, "");
+    // Read again: a core_uninitTray right after the icon was added clears it.
+    if (const EventCallback announce = g_callback.load()) announce(200, "");
 
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) == 1) {
@@ -192,7 +222,7 @@ DWORD RunTray(EventCallback callback) {
 DWORD WINAPI TrayThread(void* param) {
     const TrayStart start = *static_cast<TrayStart*>(param);
     delete static_cast<TrayStart*>(param);
-    const DWORD result = RunTray(start.callback);
+    const DWORD result = RunTray(start.callback, start.generation);
     ::FreeLibraryAndExitThread(start.pin, result);
 }
 
@@ -271,15 +301,38 @@ void UseIcon(HICON icon) {
     if (HICON old = g_icon.exchange(icon)) ::DestroyIcon(old);  // the shell keeps its own copy
 }
 
+// Called from an export only: the caller's own reference keeps the library loaded past
+// this FreeLibrary.
+void ReleaseFlashPin() {
+    if (g_flash_orphaned.load()) return;  // an orphaned timer may still tick
+    if (HMODULE pin = g_flash_pin.exchange(nullptr)) ::FreeLibrary(pin);
+}
+
+// Ends the flash timer. On the flashing thread it is killed at once; from any other
+// thread it is orphaned and kills itself at its next tick. True when there was one.
+bool EndFlashTimer() {
+    const UINT_PTR timer = g_flash_timer.exchange(0);
+    if (!timer) return false;
+    if (g_flash_thread.load() == ::GetCurrentThreadId()) {
+        ::KillTimer(nullptr, timer);
+        g_flash_phase = false;
+        ReleaseFlashPin();
+    } else {
+        g_flash_orphaned.store(true);
+    }
+    return true;
+}
+
 BOOL StopFlashing() {
-    if (!g_flash_timer) return 0;
-    ::KillTimer(nullptr, g_flash_timer);
-    g_flash_timer = 0;
-    g_flash_phase = false;
+    if (!EndFlashTimer()) return 0;
     return ChangeImage(g_icon.load());
 }
 
-void CALLBACK FlashTick(HWND, UINT, UINT_PTR, DWORD) {
+void CALLBACK FlashTick(HWND, UINT, UINT_PTR timer, DWORD) {
+    if (timer != g_flash_timer.load()) {  // orphaned by a stop on another thread
+        ::KillTimer(nullptr, timer);
+        return;
+    }
     if (g_flash_phase) {
         ChangeImage(nullptr);
         g_flash_phase = false;
@@ -296,7 +349,12 @@ std::int32_t Init(EventCallback callback) {
     if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&TrayWindowProc),
                               &pin))
         return -1;
-    auto* start = new TrayStart{callback, pin};
+    std::uint32_t generation = 0;
+    {
+        std::lock_guard<std::mutex> guard(g_start_lock);
+        generation = g_generation;
+    }
+    auto* start = new TrayStart{callback, pin, generation};
     HANDLE thread = ::CreateThread(nullptr, 0, TrayThread, start, 0, nullptr);
     if (!thread) {  // no tray and no event will follow
         delete start;
@@ -308,11 +366,21 @@ std::int32_t Init(EventCallback callback) {
 }
 
 std::int32_t Uninit() {
-    if (HWND window = g_window.exchange(nullptr)) {
+    HWND window = nullptr;
+    {
+        // A tray thread still making its window sees the new generation and stays away.
+        std::lock_guard<std::mutex> guard(g_start_lock);
+        ++g_generation;
+        window = g_window.exchange(nullptr);
+        g_callback.store(nullptr);
+    }
+    if (window) {
         DeleteIcon(window);
         ::PostMessageW(window, WM_QUIT, 0, 0);
     }
-    g_callback.store(nullptr);
+    // No flashing outlives the tray: a timer procedure of ours must not run after the
+    // client unloads us.
+    EndFlashTimer();
     return 0;
 }
 
@@ -395,8 +463,18 @@ std::int32_t Hide() {
 std::int32_t Flicker(std::int32_t period_ms) {
     if (period_ms == 0) return StopFlashing();
     StopFlashing();
-    g_flash_timer = ::SetTimer(nullptr, 1, static_cast<UINT>(period_ms), FlashTick);
-    return static_cast<std::int32_t>(g_flash_timer);
+    // Pinned before the timer exists, so no tick can come while we are unpinned.
+    if (!g_flash_pin.load()) {
+        HMODULE pin = nullptr;
+        if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&FlashTick), &pin))
+            return 0;
+        if (HMODULE already = g_flash_pin.exchange(pin)) ::FreeLibrary(already);
+    }
+    g_flash_thread.store(::GetCurrentThreadId());
+    const UINT_PTR timer = ::SetTimer(nullptr, 1, static_cast<UINT>(period_ms), FlashTick);
+    g_flash_timer.store(timer);
+    if (!timer) ReleaseFlashPin();
+    return static_cast<std::int32_t>(timer);
 }
 
 }  // namespace hostutil::tray

@@ -34,7 +34,9 @@ extern "C" {
 
 /* Opens (or creates, zero-filled) the 8294416-byte frame region and maps it, then
  * creates or opens the mutex and the event. Returns 1 when the region is mapped, 0
- * otherwise (a missing mutex or event is not reported; writing then goes on without). */
+ * otherwise: also when an existing region is smaller or its pages are not all committed
+ * (made with SEC_RESERVE). A missing mutex or event is not reported; writing then goes
+ * on without. */
 CAMFEED_API int32_t __cdecl IpcOpen(void);
 
 /* Writes one frame of width x height RGB24 pixels, (24 * width * height) / 8 bytes

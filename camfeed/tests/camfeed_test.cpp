@@ -12,6 +12,7 @@
 
 #include "frame_format.h"
 #include "frame_region_names.h"
+#include "testsupport/crash_exit.h"
 #include "testsupport/handles.h"
 #include "testsupport/hash.h"
 #include "testsupport/library.h"
@@ -308,6 +309,21 @@ TEST_F(CamfeedTest, OpenFailsWhenAnExistingRegionIsTooSmall) {
     cam.SetWritable(1);
     const auto pixels = Pattern(8 * 8 * 3, 7);
     EXPECT_EQ(cam.IpcWrite(8, 8, pixels.data()), 0);  // no view: nothing happens, no crash
+}
+
+// A device (or anyone) that made the region with reserved, uncommitted pages: touching
+// them would fault inside IpcWrite, so the region is refused at IpcOpen.
+TEST_F(CamfeedTest, RegionWithUncommittedPagesIsRefused) {
+    const std::wstring go = testsupport::UniqueName(L"camfeed.go");
+    UniqueHandle go_event(::CreateEventW(nullptr, TRUE, FALSE, go.c_str()));
+    ChildProcess hostile(L"camfeed_second_writer.exe", L"reserve " + go);
+    ASSERT_TRUE(hostile.WaitForOutput("reserved")) << hostile.Output();
+    EXPECT_EQ(cam.IpcOpen(), 0);
+    cam.SetWritable(1);
+    const auto pixels = Pattern(8 * 8 * 3, 7);
+    EXPECT_EQ(cam.IpcWrite(8, 8, pixels.data()), 0);  // no view: nothing happens, no crash
+    ::SetEvent(go_event.get());
+    EXPECT_EQ(hostile.Wait(10000), 0);
 }
 
 }  // namespace

@@ -74,8 +74,9 @@ typedef void(__cdecl* HostutilProcessEndCallback)(int32_t wait_result);
 
 /* Starts a detached worker that waits for the process and then calls the callback (a
  * null callback is not called). Returns 0 when the wait is set up, -1 when the process
- * cannot be opened with full access or no worker could be started. Keep the library
- * loaded while a wait is pending. */
+ * cannot be opened with full access or no worker could be started. The worker holds a
+ * reference on the library until it ends, so the library may be unloaded while a wait
+ * is pending (it goes once the wait has ended and called back). */
 HOSTUTIL_API int32_t __cdecl waitProcess(uint32_t process_id, HostutilProcessEndCallback callback);
 
 /* ---- Machine ------------------------------------------------------------------------ */
@@ -102,13 +103,15 @@ HOSTUTIL_API int32_t __cdecl addDllDirectory(const wchar_t* directory);
  * created for peers, never set or awaited here). Create, open and close are not to be
  * called while another thread of the process reads or writes. */
 
-/* Creates the named mapping. False when a mapping of that name exists already or a
- * system call fails. A channel the process had is closed first. */
+/* Creates the named mapping. False when a mapping (or another object) of that name exists
+ * already or a system call fails. A channel the process had is closed first. */
 HOSTUTIL_API bool __cdecl createSharedMemory(const wchar_t* name, int32_t width, int32_t height, int32_t depth);
 
-/* Opens an existing channel read-only and stores its width, height and depth. False
- * when there is no such mapping, or its header places the data area outside it. A
- * channel the process had is closed first. */
+/* Opens an existing channel read-only and stores its width, height and depth (read once;
+ * the reads that follow bound their destination by these values). False when there is
+ * no such mapping, its pages are not all committed (a mapping made with SEC_RESERVE), or
+ * its header places the data area outside it. A channel the process had is closed
+ * first. */
 HOSTUTIL_API bool __cdecl openSharedMemory(const wchar_t* name, int32_t* width, int32_t* height, int32_t* depth);
 
 /* Copies count bytes to the start of the data area and records count as the data length,
@@ -119,13 +122,19 @@ HOSTUTIL_API bool __cdecl openSharedMemory(const wchar_t* name, int32_t* width, 
 HOSTUTIL_API bool __cdecl writeSharedMemory(const void* source, uint32_t count);
 
 /* Copies the image's pixel rows to destination + i * pitch, in stored order, if the
- * mutex is free at once (the reader never waits). Returns false only when there is no
- * channel. True without copying when nothing was written yet, the writer holds the
- * mutex, or the BMP header is not a bottom-up image whose rows lie wholly within the
- * recorded data length: fewer than 54 bytes, biHeight <= 0, biWidth <= 0,
- * biBitCount * biWidth beyond 32 bits, an empty row, or 54 + biHeight rows longer than
- * the data length (itself cut to the data area). Nothing outside the data area is ever
- * read; the destination needs room for biHeight rows at pitch. `unused` is ignored. */
+ * mutex is free at once (the reader never waits). The destination is taken to hold
+ * width * height * depth bytes, the channel's sizes as this process created or opened
+ * it; a negative pitch writes rows backwards from destination. Returns false only when
+ * there is no channel. True without copying when nothing was written yet, the writer
+ * holds the mutex, or the image does not fit whole:
+ *  - the BMP header is not a bottom-up image whose rows lie wholly within the recorded
+ *    data length: fewer than 54 bytes, biHeight <= 0, biWidth <= 0, biBitCount * biWidth
+ *    beyond 32 bits, an empty row, or 54 + biHeight rows longer than the data length
+ *    (itself cut to the data area);
+ *  - a row (biBitCount * biWidth / 8 bytes) is longer than |pitch|; or
+ *  - (biHeight - 1) * |pitch| + the row size exceeds width * height * depth.
+ * Nothing outside the data area is ever read, nothing outside that destination written.
+ * `unused` is ignored. */
 HOSTUTIL_API bool __cdecl readSharedMemory(void* destination, uint32_t unused, int32_t pitch);
 
 /* Closes the channel; a creator first sets the header's state to 3. Always true. */
@@ -148,8 +157,10 @@ typedef void(__cdecl* HostutilTrayEventCallback)(int32_t code, const char* text)
 /* Starts the tray thread and returns 0 at once (-1 when no thread could be started:
  * then no event follows). Call once, and not again before core_uninitTray. */
 HOSTUTIL_API int32_t __cdecl core_initTray(int32_t unused, HostutilTrayEventCallback callback);
-/* Removes the icon and ends the tray thread (without waiting); clears the callback.
- * Returns 0; does nothing else without a tray. */
+/* Removes the icon and ends the tray thread (without waiting); clears the callback. A
+ * tray thread that has not made its window yet makes none: no icon, no event. Also stops
+ * flashing: at once when called on the flashing thread, else at the flash timer's next
+ * tick. Returns 0. */
 HOSTUTIL_API int32_t __cdecl core_uninitTray(void);
 /* The icon's image from an image file (any format GDI+ reads; alpha kept). A missing or
  * unreadable file leaves the icon without an image. Always true. */
@@ -168,13 +179,19 @@ HOSTUTIL_API int32_t __cdecl core_ShowIcon(void);
 HOSTUTIL_API int32_t __cdecl core_HideIcon(void);
 /* Flashes the icon with period_ms as half-cycle, on a timer of the calling thread (which
  * must dispatch messages); returns the timer id (0: no timer). 0 stops flashing from the
- * same thread and restores the image: the shell's result, or 0 when not flashing. */
+ * same thread and restores the image: the shell's result, or 0 when not flashing. While
+ * the flash timer runs it holds a reference on the library, so unloading the library
+ * without stopping it is safe (the library then stays loaded). A stop from another
+ * thread ends the timer at its next tick and leaves the library loaded until the process
+ * ends. */
 HOSTUTIL_API int32_t __cdecl core_flicker(int32_t period_ms);
 
 /* ---- Chat-message pipe and overlay ------------------------------------------------------ */
 
 /* Sends the fixed 130-byte "addChatMessage" USER_ENTER request to
- * \\.\pipe\ashgrove_pavo_danmu and prints one of "Wrote %d bytes \n",
+ * \\.\pipe\ashgrove_pavo_danmu (opened with SECURITY_SQOS_PRESENT |
+ * SECURITY_IDENTIFICATION: the server may identify the client, never act as it) and
+ * prints one of "Wrote %d bytes \n",
  * "CreateNamedPipe failed with error %x \n", "CreateFile failed with error %x \n",
  * "WriteFile failed with error %x \n" to the standard output. Waits while every pipe
  * instance is busy. 0 when the request was written, else -1. */

@@ -2,11 +2,25 @@
 // and plays one side of the channel, probes the pipe, or reads the MAC address.
 //
 //   hostutil_peer pipe                          pipclient(); prints "result <n>"
+//   hostutil_peer pipe-open                     pipclient() with hostutil.dll's import of
+//       CreateFileW passed through a recorder; prints "result <n>" and
+//       "createfile flags=<hex>" for the pipe's open (what the server cannot see under
+//       Wine, whose impersonation ignores the client's security quality of service)
 //   hostutil_peer mac                           prints "mac=<text>"
-//   hostutil_peer create <name> <w> <h> <d> <go event>
-//       createSharedMemory, writes a w x h BMP image of d bytes per pixel, prints
+//   hostutil_peer create <name> <w> <h> <d> <go event> [<bmp w> <bmp h> <bits>]
+//       createSharedMemory, writes a w x h BMP image of d bytes per pixel (or the image
+//       the last three arguments describe, whatever the channel's sizes), prints
 //       "create <r> write <r> fnv=<hash of the pixel rows>", waits for <go event>,
 //       closes (state 3) and prints "closed"
+//   hostutil_peer flip <name> <go event>
+//       a hostile creator: createSharedMemory(64, 1, 1), writes a 16 x 1 32-bit image,
+//       prints "flipping", then through a writable view of its own keeps changing
+//       biHeight (1 / 30), the data length (118 / 2000) and the width field (64 / 4096)
+//       until <go event> is set; prints "flips <n>"
+//   hostutil_peer reserve <name> <size> <go event>
+//       creates a mapping of <size> bytes whose pages are reserved, not committed
+//       (SEC_RESERVE), commits only its first page and writes a channel header for
+//       64 x 1 x 1 there, prints "reserved", keeps it until <go event> is set
 //   hostutil_peer read <name> <pitch> <rows> [png path]
 //       openSharedMemory, readSharedMemory into rows x pitch bytes filled with 0xEE;
 //       prints "open <r> <w> <h> <d>", "read <r> fnv=<hash>" and, for a destination of
@@ -63,9 +77,15 @@ int WaitForEvent(const wchar_t* name) {
     return ::WaitForSingleObject(event.get(), 60000) == WAIT_OBJECT_0 ? 0 : 3;
 }
 
-int Create(Api& api, const wchar_t* name, int32_t w, int32_t h, int32_t d, const wchar_t* go) {
+struct ImageSpec {
+    int32_t width, height;
+    uint16_t bits;
+};
+
+int Create(Api& api, const wchar_t* name, int32_t w, int32_t h, int32_t d, const wchar_t* go,
+           const ImageSpec& spec) {
     const bool created = api.create(name, w, h, d);
-    const auto image = hostutil_test::MakeBmp(w, h, static_cast<uint16_t>(d * 8), 1);
+    const auto image = hostutil_test::MakeBmp(spec.width, spec.height, spec.bits, 1);
     const bool written = api.write(image.data(), static_cast<uint32_t>(image.size()));
     Out("create %d write %d fnv=%016llx\n", created, written,
         static_cast<unsigned long long>(testsupport::Fnv1a(image.data() + 54, image.size() - 54)));
@@ -98,6 +118,83 @@ int Read(Api& api, const wchar_t* name, int32_t pitch, int32_t rows, const wchar
     }
     api.close();
     return 0;
+}
+
+void Store(uint8_t* at, uint32_t v) {
+    // One store per field, as a writer in another program would make it.
+    *reinterpret_cast<volatile uint32_t*>(at) = v;
+}
+
+int Flip(Api& api, const wchar_t* name, const wchar_t* go) {
+    if (!api.create(name, 64, 1, 1)) return 4;
+    const auto image = hostutil_test::MakeBmp(16, 1, 32, 1);
+    if (!api.write(image.data(), static_cast<uint32_t>(image.size()))) return 4;
+    wincore::UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name));
+    wincore::UniqueView view(mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr);
+    wincore::UniqueHandle stop(::CreateEventW(nullptr, TRUE, FALSE, go));
+    if (!view || !stop) return 4;
+    auto* bytes = static_cast<uint8_t*>(view.get());
+    Out("flipping\n");
+    unsigned long flips = 0;
+    // Ends by itself after a minute, should the test that started it be gone.
+    const DWORD start = ::GetTickCount();
+    while (::WaitForSingleObject(stop.get(), 0) != WAIT_OBJECT_0 && ::GetTickCount() - start < 60000) {
+        for (int i = 0; i < 1000; ++i, ++flips) {
+            const bool big = (flips & 1) != 0;
+            Store(bytes + 48 + 22, big ? 30 : 1);    // biHeight
+            Store(bytes + 12, big ? 2000 : 118);     // data length
+            Store(bytes + 24, big ? 4096 : 64);      // width
+        }
+    }
+    Out("flips %lu\n", flips);
+    api.close();
+    return 0;
+}
+
+int Reserve(const wchar_t* name, uint32_t size, const wchar_t* go) {
+    wincore::UniqueHandle mapping(
+        ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE | SEC_RESERVE, 0, size, name));
+    wincore::UniqueView view(mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr);
+    if (!view || !::VirtualAlloc(view.get(), 4096, MEM_COMMIT, PAGE_READWRITE)) return 4;
+    const uint32_t header[8] = {0, 0, 1, 0, 48, 1, 64, 1};  // state, length, offset, depth, width, height
+    std::memcpy(view.get(), header, sizeof header);
+    Out("reserved\n");
+    return WaitForEvent(go);
+}
+
+// The flags and attributes of the last CreateFileW the library made.
+DWORD g_open_flags = 0xFFFFFFFF;
+decltype(&::CreateFileW) g_real_create_file = nullptr;
+
+HANDLE WINAPI RecordingCreateFile(const wchar_t* name, DWORD access, DWORD share, SECURITY_ATTRIBUTES* security,
+                                  DWORD disposition, DWORD flags, HANDLE templ) {
+    g_open_flags = flags;
+    return g_real_create_file(name, access, share, security, disposition, flags, templ);
+}
+
+// Points the library's import of kernel32!CreateFileW at the recorder.
+bool RecordCreateFile(HMODULE module) {
+    auto* base = reinterpret_cast<uint8_t*>(module);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+    const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; ++imp) {
+        if (_stricmp(reinterpret_cast<const char*>(base + imp->Name), "kernel32.dll") != 0) continue;
+        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
+        for (; names->u1.AddressOfData; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
+            const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), "CreateFileW") != 0) continue;
+            DWORD old = 0;
+            if (!::VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) return false;
+            g_real_create_file = reinterpret_cast<decltype(&::CreateFileW)>(slots->u1.Function);
+            slots->u1.Function = reinterpret_cast<ULONG_PTR>(&RecordingCreateFile);
+            ::VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
+            return true;
+        }
+    }
+    return false;
 }
 
 int Hold(const wchar_t* go) {
@@ -144,12 +241,24 @@ int wmain(int argc, wchar_t** argv) {
         Out("result %d\n", r);
         return 0;
     }
+    if (cmd == L"pipe-open") {
+        if (!RecordCreateFile(api.lib.handle())) return 4;
+        const int32_t r = api.pipclient();
+        Out("result %d\ncreatefile flags=0x%08lx\n", r, static_cast<unsigned long>(g_open_flags));
+        return 0;
+    }
     if (cmd == L"mac") {
         Out("mac=%s\n", wincore::WideToUtf8(api.mac()).c_str());
         return 0;
     }
-    if (cmd == L"create" && argc == 7)
-        return Create(api, argv[2], _wtoi(argv[3]), _wtoi(argv[4]), _wtoi(argv[5]), argv[6]);
+    if (cmd == L"create" && (argc == 7 || argc == 10)) {
+        const int32_t w = _wtoi(argv[3]), h = _wtoi(argv[4]), d = _wtoi(argv[5]);
+        const ImageSpec spec = argc == 10 ? ImageSpec{_wtoi(argv[7]), _wtoi(argv[8]), static_cast<uint16_t>(_wtoi(argv[9]))}
+                                          : ImageSpec{w, h, static_cast<uint16_t>(d * 8)};
+        return Create(api, argv[2], w, h, d, argv[6], spec);
+    }
+    if (cmd == L"flip" && argc == 4) return Flip(api, argv[2], argv[3]);
+    if (cmd == L"reserve" && argc == 5) return Reserve(argv[2], static_cast<uint32_t>(_wtoi(argv[3])), argv[4]);
     if (cmd == L"read" && argc >= 5) return Read(api, argv[2], _wtoi(argv[3]), _wtoi(argv[4]), argc > 5 ? argv[5] : nullptr);
     if (cmd == L"hold" && argc == 3) return Hold(argv[2]);
     if (cmd == L"probe" && argc == 4) return Probe(argv[2], static_cast<uint32_t>(_wtoi(argv[3])));

@@ -1,5 +1,8 @@
 // Plays the chat-message server: serves \\.\pipe\ashgrove_pavo_danmu for one client,
-// reads until the client closes, prints "received <n> hex=<bytes>".
+// reads until the client closes, prints "received <n> hex=<bytes>", then tries to act
+// as the client (ImpersonateNamedPipeClient) and prints "impersonation <level>": the
+// SECURITY_IMPERSONATION_LEVEL of the token it got (0 anonymous, 1 identification,
+// 2 impersonation, 3 delegation), or "impersonation none" when it got none.
 //   hostutil_pipe_server [inbound]
 // inbound: the pipe only takes data from clients; a client opening it read-write (as
 // pipclient does) is refused.
@@ -10,6 +13,25 @@
 #include <windows.h>
 
 #include "wincore/unique_resource.h"
+
+namespace {
+
+// What a server that took the pipe's name could do with the client's identity.
+std::string Impersonation(HANDLE pipe) {
+    std::string result = "impersonation none";
+    if (!::ImpersonateNamedPipeClient(pipe)) return result;
+    HANDLE token = nullptr;
+    SECURITY_IMPERSONATION_LEVEL level{};
+    DWORD size = 0;
+    if (::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
+        ::GetTokenInformation(token, TokenImpersonationLevel, &level, sizeof level, &size))
+        result = "impersonation " + std::to_string(static_cast<int>(level));
+    if (token) ::CloseHandle(token);
+    ::RevertToSelf();
+    return result;
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const bool inbound = argc > 1 && std::wcscmp(argv[1], L"inbound") == 0;
@@ -27,7 +49,11 @@ int wmain(int argc, wchar_t** argv) {
     std::string received;
     char buf[512];
     DWORD n = 0;
-    while (::ReadFile(pipe.get(), buf, sizeof buf, &n, nullptr) && n > 0) received.append(buf, n);
+    std::string impersonation = "impersonation none";
+    while (::ReadFile(pipe.get(), buf, sizeof buf, &n, nullptr) && n > 0) {
+        if (received.empty()) impersonation = Impersonation(pipe.get());  // while the client is connected
+        received.append(buf, n);
+    }
     std::string hex;
     for (unsigned char c : received) {
         char b[3];
@@ -35,5 +61,7 @@ int wmain(int argc, wchar_t** argv) {
         hex += b;
     }
     std::printf("received %zu hex=%s\n", received.size(), hex.c_str());
+
+    std::printf("%s\n", impersonation.c_str());
     return 0;
 }

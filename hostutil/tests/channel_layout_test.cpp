@@ -44,18 +44,39 @@ TEST(ChannelLayout, DataAreaMustLieInsideTheViewPastTheHeader) {
     EXPECT_FALSE(ch::LocateDataArea(0xFFFFFFF0u, 4096));
 }
 
-std::vector<std::uint8_t> Bmp(std::int32_t width, std::int32_t height, std::uint16_t bit_count, std::size_t size) {
-    std::vector<std::uint8_t> data(std::max<std::size_t>(size, 54), 0);
-    data[0] = 'B';
-    data[1] = 'M';
-    std::memcpy(&data[18], &width, 4);
-    std::memcpy(&data[22], &height, 4);
-    std::memcpy(&data[28], &bit_count, 2);
-    data.resize(size);
-    return data;
+TEST(ChannelLayout, FieldsAreReadLittleEndianFromTheirOffsets) {
+    std::uint8_t view[48 + 54] = {};
+    const std::uint32_t header[] = {0, 0, 1, 70, 48, 4, 25, 2};  // ... data length, offset, depth, width, height
+    std::memcpy(view, header, sizeof header);
+    const std::int32_t bmp_width = -2, bmp_height = 0x01020304;
+    const std::uint16_t bits = 0xABCD;
+    std::memcpy(view + 48 + 18, &bmp_width, 4);
+    std::memcpy(view + 48 + 22, &bmp_height, 4);
+    std::memcpy(view + 48 + 28, &bits, 2);
+
+    const ch::HeaderFields h = ch::ReadHeaderFields(view);
+    EXPECT_EQ(h.data_length, 70u);
+    EXPECT_EQ(h.data_offset, 48u);
+    EXPECT_EQ(h.depth, 4);
+    EXPECT_EQ(h.width, 25);
+    EXPECT_EQ(h.height, 2);
+    EXPECT_EQ(ch::ReadDataLength(view), 70u);
+    const ch::BmpFields b = ch::ReadBmpFields(view + 48);
+    EXPECT_EQ(b.width, -2);
+    EXPECT_EQ(b.height, 0x01020304);
+    EXPECT_EQ(b.bit_count, 0xABCD);
+
+    EXPECT_EQ(ch::DestinationSize(25, 2, 4), 200u);
+    EXPECT_EQ(ch::DestinationSize(64, 1, 1), 64u);
+    EXPECT_EQ(ch::DestinationSize(0, 5, 4), 0u);
+    EXPECT_EQ(ch::DestinationSize(-1, 1, 1), 0u) << "no destination has a negative size";
+    EXPECT_EQ(ch::DestinationSize(65536, 65536, 1), 0u) << "wraps like the mapping's own product";
 }
 
 TEST(ChannelLayout, ReadCopiesOnlyWholeImagesWithinTheRecordedLength) {
+    // A pitch and a destination that bound nothing here.
+    constexpr std::int32_t kPitch = 1 << 16;
+    constexpr std::uint32_t kRoomy = 0xFFFFFFFFu;
     const struct {
         const char* what;
         std::int32_t width, height;
@@ -64,7 +85,6 @@ TEST(ChannelLayout, ReadCopiesOnlyWholeImagesWithinTheRecordedLength) {
         std::uint32_t row_size, rows;
     } cases[] = {
         {"2x2 32-bit", 2, 2, 32, 70, 8, 2},
-        {"rows end exactly at the length", 2, 2, 32, 70, 8, 2},
         {"one byte short", 2, 2, 32, 69, 0, 0},
         {"24-bit rows are not padded", 3, 2, 24, 54 + 18, 9, 2},
         {"1920x1080 32-bit", 1920, 1080, 32, 54 + 1920 * 1080 * 4, 7680, 1080},
@@ -82,15 +102,54 @@ TEST(ChannelLayout, ReadCopiesOnlyWholeImagesWithinTheRecordedLength) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto data = Bmp(c.width, c.height, c.bits, std::min<std::uint32_t>(c.available, 4096));
-        // PlanRead reads only the 54 header bytes; `available` may exceed our small buffer.
-        const ch::RowCopy plan = ch::PlanRead(data.data(), c.available);
+        const ch::RowCopy plan = ch::PlanRead({c.width, c.height, c.bits}, c.available, kPitch, kRoomy);
         EXPECT_EQ(plan.rows, c.rows);
         if (c.rows) {
             EXPECT_EQ(plan.row_size, c.row_size);
             EXPECT_LE(54ull + std::uint64_t{plan.rows} * plan.row_size, c.available);
         }
     }
+}
+
+TEST(ChannelLayout, ReadKeepsEveryRowInsideTheDestinationTheSizesDescribe) {
+    const struct {
+        const char* what;
+        std::int32_t width, height;
+        std::uint16_t bits;
+        std::int32_t pitch;
+        std::uint32_t destination;
+        std::uint32_t rows;
+    } cases[] = {
+        // A channel of 64 x 1 x 1: 64 bytes at a pitch of 64.
+        {"243 rows of 8 bytes", 2, 243, 32, 64, 64, 0},
+        {"243 rows at a negative pitch", 2, 243, 32, -64, 64, 0},
+        {"a row longer than the pitch", 17, 1, 32, 64, 64, 0},
+        {"a row longer than a small pitch, rows still inside", 4, 2, 32, 8, 64, 0},
+        {"one row filling the destination", 16, 1, 32, 64, 64, 1},
+        {"one row at a negative pitch", 16, 1, 32, -64, 64, 1},
+        {"pitch 0", 1, 1, 32, 0, 64, 0},
+        {"the last row ends exactly at the end", 2, 2, 32, 100, 108, 2},
+        {"one byte more than the destination", 2, 2, 32, 100, 107, 0},
+        {"full HD at its own pitch", 1920, 1080, 32, 7680, 1920u * 1080u * 4u, 1080},
+        {"full HD, bottom-up pitch", 1920, 1080, 32, -7680, 1920u * 1080u * 4u, 1080},
+        {"no destination", 1, 1, 8, 4, 0, 0},
+        // 32-bit arithmetic would wrap here: (rows - 1) x pitch is far beyond 2^32.
+        {"rows x pitch beyond 32 bits", 1, 0x00100000, 8, 0x7FFFFFFF, 0xFFFFFFFFu, 0},
+        {"INT32_MIN pitch, the second row one byte too far", 1, 2, 8, INT32_MIN, 1u << 31, 0},
+        {"INT32_MIN pitch, two rows", 1, 2, 8, INT32_MIN, (1u << 31) + 1, 2},
+        {"INT32_MIN pitch, one row", 1, 1, 8, INT32_MIN, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ch::RowCopy plan = ch::PlanRead({c.width, c.height, c.bits}, 0xFFFFFFFFu, c.pitch, c.destination);
+        EXPECT_EQ(plan.rows, c.rows);
+        if (plan.rows) {
+            EXPECT_LE(plan.row_size, ch::PitchStep(c.pitch));
+            EXPECT_LE(ch::RowDistance(plan.rows - 1, c.pitch) + plan.row_size, c.destination);
+        }
+    }
+    EXPECT_EQ(ch::RowDistance(3, -7680), 3u * 7680u);
+    EXPECT_EQ(ch::RowDistance(2, INT32_MIN), 1ull << 32);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The shared-memory channel between two real processes: this test process and
 // hostutil_peer.exe, each with its own hostutil.dll.
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
@@ -13,6 +14,7 @@
 #include "bmp_image.h"
 #include "channel_layout.h"
 #include "hostutil_api.h"
+#include "testsupport/crash_exit.h"
 #include "testsupport/hash.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
@@ -128,7 +130,9 @@ TEST_F(ChannelTest, MappingSizeFollowsTheFormulaAndTheOpenerGetsTheSizeValues) {
 }
 
 TEST_F(ChannelTest, ReaderCopiesRowsToItsOwnPitch) {
-    ASSERT_TRUE(api.createSharedMemory(name.c_str(), 2, 2, 4));
+    // The channel's sizes describe the readers' destination: 25 x 2 pixels of 4 bytes, so
+    // rows 100 bytes apart.
+    ASSERT_TRUE(api.createSharedMemory(name.c_str(), 25, 2, 4));
     const auto image = MakeBmp(2, 2, 32, 3);
     ASSERT_EQ(image.size(), 70u);
     ASSERT_TRUE(Write(image));
@@ -253,9 +257,13 @@ TEST_F(ChannelTest, HostileHeadersNeverReachPastTheRecordedData) {
     std::string out = PeerRead(16, 4);
     EXPECT_NE(out.find(untouched), std::string::npos) << out;
 
-    // Rows that end exactly at the data area's end are copied; the length cut to it.
+    // Rows that end exactly at the data area's end are copied; the length cut to it. (The
+    // sizes announced to openers say 486 rows of 4 bytes, so the destination holds them.)
     const auto fits = MakeBmp(1, 486, 32, 2);  // 54 + 486 * 4 = 1998 bytes
     std::memcpy(raw.Data(), fits.data(), fits.size());
+    raw.SetField(24, 1);
+    raw.SetField(28, 486);
+    raw.SetField(20, 4);
     out = Peer(L"read " + name + L" 4 486");
     EXPECT_NE(out.find("read 1 fnv=" + Hash(fits.data() + 54, 486 * 4)), std::string::npos) << out;
 
@@ -264,6 +272,109 @@ TEST_F(ChannelTest, HostileHeadersNeverReachPastTheRecordedData) {
     out = PeerRead(16, 4);
     EXPECT_NE(out.find("open 0"), std::string::npos) << out;
     raw.SetField(16, 48);
+}
+
+// A destination with guard zones on both sides, for reads whose bounds are under test.
+struct Guarded {
+    static constexpr size_t kGuard = 32768;
+    explicit Guarded(size_t n) : size(n), bytes(2 * kGuard + n, 0xEE) {}
+    uint8_t* at() { return bytes.data() + kGuard; }
+    bool GuardsIntact() const {
+        for (size_t i = 0; i < kGuard; ++i)
+            if (bytes[i] != 0xEE || bytes[kGuard + size + i] != 0xEE) return false;
+        return true;
+    }
+    bool Untouched() const {
+        return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0xEE; });
+    }
+    size_t size;
+    std::vector<uint8_t> bytes;
+};
+
+// A creator announces 64 x 1 x 1, so a reader gives 64 bytes at a pitch of 64; the
+// image the creator writes decides nothing about where the reader's bytes go.
+TEST_F(ChannelTest, ReaderNeverWritesPastTheDestinationTheChannelsSizesDescribe) {
+    const struct {
+        const char* what;
+        int32_t width, height;
+        uint16_t bits;
+        int pitch_sign;
+        bool copied;
+    } cases[] = {
+        {"243 rows of 8 bytes (they fit the data area)", 2, 243, 32, 1, false},
+        {"the same rows at a negative pitch", 2, 243, 32, -1, false},
+        {"one row longer than the pitch", 17, 1, 32, 1, false},
+        {"two rows where the destination holds one", 16, 2, 32, 1, false},
+        {"an honest image filling the destination", 16, 1, 32, 1, true},
+        {"an honest row shorter than the pitch", 4, 1, 32, 1, true},
+        {"an honest row at a negative pitch", 16, 1, 32, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        name = testsupport::UniqueName(L"hostutil.channel");
+        const std::wstring go = testsupport::UniqueName(L"hostutil.go");
+        UniqueHandle go_event(::CreateEventW(nullptr, TRUE, FALSE, go.c_str()));
+        ChildProcess creator(L"hostutil_peer.exe", L"create " + name + L" 64 1 1 " + go + L" " +
+                                                       std::to_wstring(c.width) + L" " + std::to_wstring(c.height) +
+                                                       L" " + std::to_wstring(c.bits));
+        ASSERT_TRUE(creator.WaitForOutput("create 1 write 1")) << creator.Output();
+
+        int32_t w = 0, h = 0, d = 0;
+        ASSERT_TRUE(api.openSharedMemory(name.c_str(), &w, &h, &d));
+        ASSERT_EQ(w * h * d, 64);
+        Guarded dst(static_cast<size_t>(w) * h * d);
+        EXPECT_TRUE(api.readSharedMemory(dst.at(), 0, c.pitch_sign * w * d));
+        EXPECT_TRUE(dst.GuardsIntact()) << "bytes written outside the destination";
+        if (c.copied) {
+            const auto image = MakeBmp(c.width, c.height, c.bits, 1);
+            EXPECT_EQ(0, std::memcmp(dst.at(), image.data() + 54, image.size() - 54));
+        } else {
+            EXPECT_TRUE(dst.Untouched()) << "skipped: nothing copied";
+        }
+        api.closeSharedMemory();
+        ::SetEvent(go_event.get());
+        EXPECT_EQ(creator.Wait(10000), 0);
+    }
+}
+
+// Another process keeps changing biHeight, the data length and the width in the header
+// while this one opens and reads: every decision is taken from one reading of each field.
+TEST_F(ChannelTest, FieldsChangingWhileReadingNeverTakeTheCopyPastTheDestination) {
+    const std::wstring go = testsupport::UniqueName(L"hostutil.go");
+    UniqueHandle go_event(::CreateEventW(nullptr, TRUE, FALSE, go.c_str()));
+    ChildProcess flipper(L"hostutil_peer.exe", L"flip " + name + L" " + go);
+    ASSERT_TRUE(flipper.WaitForOutput("flipping")) << flipper.Output();
+    for (int round = 0; round < 300 && !HasFatalFailure(); ++round) {
+        int32_t w = 0, h = 0, d = 0;
+        ASSERT_TRUE(api.openSharedMemory(name.c_str(), &w, &h, &d));
+        ASSERT_TRUE((w == 64 || w == 4096) && h == 1 && d == 1) << w << " " << h << " " << d;
+        Guarded dst(static_cast<size_t>(w) * h * d);
+        for (int i = 0; i < 20; ++i) EXPECT_TRUE(api.readSharedMemory(dst.at(), 0, w * d));
+        ASSERT_TRUE(dst.GuardsIntact()) << "round " << round << ": bytes written outside the destination";
+        api.closeSharedMemory();
+    }
+    ::SetEvent(go_event.get());
+    EXPECT_EQ(flipper.Wait(10000), 0);
+    // (How many reads found the honest one-row image depends on how the two processes
+    // were scheduled; the honest reads are checked where nothing changes under them.)
+}
+
+// A mapping whose pages are only reserved (another process made it with SEC_RESERVE)
+// faults on the first touch: the channel refuses it, even with a plausible header on a
+// first page that was committed. (Wine lets reserved pages be touched and reports them
+// reserved; only Windows would fault.)
+TEST_F(ChannelTest, MappingWithUncommittedPagesUnderTheNameIsRefusedCleanly) {
+    const std::wstring go = testsupport::UniqueName(L"hostutil.go");
+    UniqueHandle go_event(::CreateEventW(nullptr, TRUE, FALSE, go.c_str()));
+    ChildProcess hostile(L"hostutil_peer.exe", L"reserve " + name + L" 65536 " + go);
+    ASSERT_TRUE(hostile.WaitForOutput("reserved")) << hostile.Output();
+    int32_t w = -1, h = -1, d = -1;
+    EXPECT_FALSE(api.openSharedMemory(name.c_str(), &w, &h, &d));
+    EXPECT_FALSE(api.createSharedMemory(name.c_str(), 64, 1, 1)) << "the name is taken";
+    std::vector<uint8_t> dst(64, 0xEE);
+    EXPECT_FALSE(api.readSharedMemory(dst.data(), 0, 64)) << "no channel";
+    ::SetEvent(go_event.get());
+    EXPECT_EQ(hostile.Wait(10000), 0);
 }
 
 TEST_F(ChannelTest, CallsWithoutAChannelAndRefusedCreatesAndOpens) {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -14,9 +15,12 @@
 #include <tlhelp32.h>
 
 #include "hostutil_api.h"
+#include "testsupport/crash_exit.h"
 #include "testsupport/handles.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
+#include "testsupport/threads.h"
+#include "testsupport/wait.h"
 #include "wincore/text.h"
 #include "wincore/unique_resource.h"
 
@@ -155,29 +159,56 @@ void __cdecl OnProcessEnd(int32_t result) {
 TEST_F(ProcessTest, WaitProcessCallsBackZeroOnAnotherThreadWhenTheProcessEnds) {
     WaitResult result;
     g_wait = &result;
-    auto child = Start(kSleeper, L"400");
+    auto child = Start(kSleeper, L"2000");
+    const auto before = testsupport::OwnThreadIds();
     ASSERT_EQ(api.waitProcess(child->pid(), OnProcessEnd), 0);
     EXPECT_EQ(result.calls, 0) << "returns at once";
+    const auto worker = testsupport::ThreadsStartedSince(before);
     ASSERT_EQ(::WaitForSingleObject(result.done.get(), 20000), WAIT_OBJECT_0);
     EXPECT_EQ(result.value, 0);
     EXPECT_NE(result.thread, ::GetCurrentThreadId());
     EXPECT_EQ(child->Wait(1000), 7) << "the process ended by itself";
-    ::Sleep(100);
+    ASSERT_EQ(worker.size(), 1u) << "one worker per wait";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::AllEnded(worker); })) << "the worker ends after its callback";
     EXPECT_EQ(result.calls, 1);
 }
 
 TEST_F(ProcessTest, WaitProcessForAMissingIdFailsAndNeverCallsBack) {
     WaitResult result;
     g_wait = &result;
+    const auto before = testsupport::OwnThreadIds();
     EXPECT_EQ(api.waitProcess(0xFFFFFFF0u, OnProcessEnd), -1);
-    ::Sleep(200);
+    EXPECT_TRUE(testsupport::ThreadsStartedSince(before).empty()) << "no worker, so no callback can ever come";
     EXPECT_EQ(result.calls, 0);
 
-    // A null callback: the wait still runs and ends quietly.
+    // A null callback: the wait still runs, and its worker ends quietly with the process.
     auto child = Start(kSleeper, L"100");
+    const auto before_wait = testsupport::OwnThreadIds();
     EXPECT_EQ(api.waitProcess(child->pid(), nullptr), 0);
+    const auto worker = testsupport::ThreadsStartedSince(before_wait);
+    EXPECT_EQ(worker.size(), 1u);
     EXPECT_EQ(child->Wait(5000), 7);
-    ::Sleep(200);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::AllEnded(worker); }));
+    EXPECT_EQ(result.calls, 0);
+}
+
+// The client may unload the library while a wait is pending: the worker keeps it loaded
+// until it has called back and left the library's code.
+TEST(ProcessWaitUnload, UnloadingWhileAWaitIsPendingIsSafe) {
+    WaitResult result;
+    g_wait = &result;
+    ChildProcess child(kSleeper, L"60000");
+    ASSERT_TRUE(child.WaitForOutput("ready"));
+    {
+        hostutil_test::Hostutil api;
+        ASSERT_EQ(api.waitProcess(child.pid(), OnProcessEnd), 0);
+    }  // FreeLibrary: the client's reference goes
+    EXPECT_NE(::GetModuleHandleW(L"hostutil.dll"), nullptr) << "the pending wait holds the library";
+    child.Kill();
+    ASSERT_EQ(::WaitForSingleObject(result.done.get(), 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(result.value, 0);
+    EXPECT_TRUE(testsupport::WaitUntil([] { return ::GetModuleHandleW(L"hostutil.dll") == nullptr; }))
+        << "the worker gives its reference back when it ends";
 }
 
 TEST_F(ProcessTest, NoHandleIsLeftOpenByTheQueries) {

@@ -3,10 +3,13 @@
 // give the icon's rectangle; for the same reason Wine never reports the pointer over
 // the icon, and the hover events (673/675) cannot be shown here.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -15,10 +18,14 @@
 
 #include "hostutil_api.h"
 #include "pngwrite/png_writer.h"
+#include "testsupport/crash_exit.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
+#include "testsupport/threads.h"
+#include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
 #include "wincore/text.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 
@@ -51,19 +58,39 @@ std::vector<Event> Events() {
     return g_events;
 }
 
-// Dispatches this thread's messages for a while; returns the ids of the timer ticks seen.
-std::vector<UINT_PTR> Pump(DWORD ms) {
+// Dispatches this thread's messages, noting the id of every timer tick, until `count`
+// ticks were seen or the deadline passed; returns the ids seen.
+std::vector<UINT_PTR> PumpTicks(size_t count, unsigned timeout_ms = 10000) {
     std::vector<UINT_PTR> ticks;
     const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < ms) {
+    while (ticks.size() < count && ::GetTickCount() - start < timeout_ms) {
         MSG msg;
         while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_TIMER) ticks.push_back(msg.wParam);
             ::DispatchMessageW(&msg);
         }
-        ::Sleep(5);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
     return ticks;
+}
+
+// Ticks of a timer of the test's own, counted by its procedure (which lives in the test
+// program, so it runs whatever the library does).
+std::atomic<int> g_own_ticks{0};
+void CALLBACK OwnTick(HWND, UINT, UINT_PTR, DWORD) { ++g_own_ticks; }
+
+// Runs this thread's messages until the test's own 30 ms timer has ticked `n` times: any
+// timer of the library's left on this thread would have ticked meanwhile too.
+bool PumpOwnTicks(int n) {
+    g_own_ticks = 0;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 30, OwnTick);
+    const bool ticked = testsupport::PumpUntil([&] { return g_own_ticks >= n; });
+    ::KillTimer(nullptr, timer);
+    return ticked;
+}
+
+bool TrayThreadEnded(HWND window) {
+    return testsupport::WaitUntil([&] { return !::IsWindow(window); }, 20000);
 }
 
 std::string Base64Url(const std::vector<uint8_t>& bytes) {
@@ -102,7 +129,7 @@ protected:
     void TearDown() override {
         HWND window = ::FindWindowW(L"pavoTray", nullptr);
         api.core_uninitTray();
-        for (int i = 0; i < 200 && window && ::IsWindow(window); ++i) ::Sleep(25);
+        if (window) TrayThreadEnded(window);
     }
     // Starts the tray and waits for its 200; the tray window. Under Wine a process's first
     // window waits until Wine's desktop process is up, which can take 10-20 s here.
@@ -127,8 +154,7 @@ TEST_F(TrayTest, InitAnnounces200OnTheTrayThreadAndUninitEndsIt) {
     EXPECT_FALSE(::IsWindowVisible(window));
 
     EXPECT_EQ(api.core_uninitTray(), 0);
-    for (int i = 0; i < 200 && ::IsWindow(window); ++i) ::Sleep(25);
-    EXPECT_FALSE(::IsWindow(window)) << "the tray thread ended and its window went with it";
+    EXPECT_TRUE(TrayThreadEnded(window)) << "the tray thread ended and its window went with it";
     EXPECT_EQ(api.core_HideIcon(), 0) << "no tray window any more";
 }
 
@@ -178,12 +204,12 @@ TEST_F(TrayTest, FlickerRunsOneTimerOnTheCallersThreadAndStopsOnce) {
     ASSERT_NE(first, 0);
     const int32_t second = api.core_flicker(40);
     ASSERT_NE(second, 0);
-    const auto ticks = Pump(400);
+    const auto ticks = PumpTicks(3);
     EXPECT_GE(ticks.size(), 3u);
     for (UINT_PTR id : ticks) EXPECT_EQ(id, static_cast<UINT_PTR>(second)) << "only the second timer ticks";
     EXPECT_EQ(api.core_flicker(0), 1) << "stopped: the image restored";
     EXPECT_EQ(api.core_flicker(0), 0);
-    EXPECT_TRUE(Pump(150).empty());
+    EXPECT_FALSE(::KillTimer(nullptr, static_cast<UINT_PTR>(second))) << "no flash timer is left on this thread";
 }
 
 TEST_F(TrayTest, TaskbarCreatedAddsTheDefaultIconAgain) {
@@ -202,14 +228,20 @@ TEST_F(TrayTest, RealClickOnWinesTrayAndWhatItShows) {
     StartTray();
     ASSERT_TRUE(api.core_SetTrayIconFromBase64(Base64Url(IconPng()).c_str()));
     HWND tray = nullptr;
-    for (int i = 0; i < 200 && !tray; ++i) {
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
         tray = ::FindWindowW(nullptr, L"Wine System Tray");
-        if (!tray || !::IsWindowVisible(tray)) tray = nullptr, ::Sleep(25);
-    }
-    ASSERT_NE(tray, nullptr) << "Wine's stand-alone tray window";
-    ::Sleep(300);  // let it paint the new image
+        return tray && ::IsWindowVisible(tray);
+    })) << "Wine's stand-alone tray window";
+    // Pixels of our icon's colour (RGB 20, 120, 200) in the tray window, 0 while hidden.
+    auto icon_pixels = [&] {
+        const auto img = testsupport::CaptureWindow(tray, true);
+        int count = 0;
+        for (uint32_t px : img.pixels) count += px == 0x1478C8u;
+        return ::IsWindowVisible(tray) ? count : 0;
+    };
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return icon_pixels() > 50; })) << "the icon's image is drawn in the tray";
 
-    // Find our icon's colour (RGB 20, 120, 200) in the tray window's pixels.
+    // Find our icon in the tray window's pixels.
     const auto shot = testsupport::CaptureWindow(tray, true);
     testsupport::SaveScreenshot(shot, L"tray-icon");
     long sx = 0, sy = 0, n = 0;
@@ -240,42 +272,115 @@ TEST_F(TrayTest, RealClickOnWinesTrayAndWhatItShows) {
 
     // What the person sees after flashing, hiding and showing. (The blink itself cannot be
     // seen here: Wine's tray keeps the last image when an icon is modified to none.)
-    auto icon_pixels = [&] {
-        const auto img = testsupport::CaptureWindow(tray, true);
-        int count = 0;
-        for (uint32_t px : img.pixels) count += px == 0x1478C8u;
-        return ::IsWindowVisible(tray) ? count : 0;
-    };
     ASSERT_NE(api.core_flicker(60), 0);
-    Pump(300);
+    EXPECT_GE(PumpTicks(5).size(), 5u) << "flashed a few half-cycles";
     EXPECT_EQ(api.core_flicker(0), 1);
-    Pump(200);
-    EXPECT_GT(icon_pixels(), 50) << "the image is back after flashing";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return icon_pixels() > 50; })) << "the image is back after flashing";
     EXPECT_EQ(api.core_HideIcon(), 1);
-    Pump(200);
-    EXPECT_EQ(icon_pixels(), 0) << "hidden";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return icon_pixels() == 0; })) << "hidden";
     EXPECT_EQ(api.core_ShowIcon(), 1);
-    for (int i = 0; i < 40 && icon_pixels() <= 50; ++i) Pump(25);
-    EXPECT_GT(icon_pixels(), 50) << "shown again with the remembered image";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return icon_pixels() > 50; })) << "shown again with the remembered image";
 }
 
-TEST(TrayUnload, LibraryUnloadedRightAfterUninitDoesNotPullCodeFromUnderTheTrayThread) {
+TEST(TrayUnload, LibraryUnloadedRightAfterUninitWhileFlashingRunsNothingOfIt) {
     {
         std::lock_guard<std::mutex> guard(g_lock);
         g_events.clear();
     }
     HWND window = nullptr;
+    UINT_PTR flash = 0;
     {
         hostutil_test::Hostutil api;
         ASSERT_EQ(api.core_initTray(0, OnTrayEvent), 0);
         ASSERT_TRUE(WaitForEvents(1, 90000));
         window = ::FindWindowW(L"pavoTray", nullptr);
+        flash = static_cast<UINT_PTR>(api.core_flicker(20));
+        ASSERT_NE(flash, 0u);
         EXPECT_EQ(api.core_uninitTray(), 0);
     }  // FreeLibrary here, while the tray thread may still be deleting its icon
-    for (int i = 0; i < 200 && ::IsWindow(window); ++i) ::Sleep(25);
-    EXPECT_FALSE(::IsWindow(window));
-    ::Sleep(300);  // a crash in the tray thread would end this process before here
-    EXPECT_EQ(::GetModuleHandleW(L"hostutil.dll"), nullptr) << "the thread's reference is released";
+    EXPECT_FALSE(::KillTimer(nullptr, flash)) << "core_uninitTray stopped the flash timer of this thread";
+    EXPECT_TRUE(TrayThreadEnded(window));
+    EXPECT_TRUE(testsupport::WaitUntil([] { return ::GetModuleHandleW(L"hostutil.dll") == nullptr; }))
+        << "the tray thread's reference is released";
+    // A timer procedure left in the unloaded library would crash this process here.
+    EXPECT_TRUE(PumpOwnTicks(5));
+}
+
+// A client that unloads the library while the icon still flashes, without stopping it:
+// the flash timer keeps the library loaded, so its ticks never run unloaded code.
+TEST(TrayUnload, LibraryUnloadedWhileStillFlashingStaysLoadedForItsTimer) {
+    UINT_PTR flash = 0;
+    {
+        hostutil_test::Hostutil api;
+        flash = static_cast<UINT_PTR>(api.core_flicker(20));
+        ASSERT_NE(flash, 0u);
+    }  // FreeLibrary with the flash timer running
+    EXPECT_NE(::GetModuleHandleW(L"hostutil.dll"), nullptr) << "held by the running flash timer";
+    EXPECT_TRUE(PumpOwnTicks(5)) << "its ticks ran safely";
+    EXPECT_TRUE(::KillTimer(nullptr, flash));
+}
+
+// core_uninitTray from another thread cannot kill this thread's timer; the next flash
+// tick stops it instead.
+TEST(TrayUnload, UninitFromAnotherThreadStopsTheFlashAtItsNextTick) {
+    hostutil_test::Hostutil api;
+    const auto flash = static_cast<UINT_PTR>(api.core_flicker(20));
+    ASSERT_NE(flash, 0u);
+    std::thread([&] { api.core_uninitTray(); }).join();
+    EXPECT_TRUE(PumpOwnTicks(5));
+    EXPECT_FALSE(::KillTimer(nullptr, flash)) << "the flash timer stopped itself";
+}
+
+// Holds the loader lock: a thread that starts meanwhile waits at its start (its
+// DLL_THREAD_ATTACH calls need the lock) until the lock is released.
+class LoaderLockHold {
+public:
+    LoaderLockHold() {
+        HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        m_lock = reinterpret_cast<LockFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "LdrLockLoaderLock")));
+        m_unlock = reinterpret_cast<UnlockFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
+        m_held = m_lock && m_unlock && m_lock(0, nullptr, &m_cookie) == 0;
+    }
+    ~LoaderLockHold() { Release(); }
+    void Release() {
+        if (m_held) m_unlock(0, m_cookie);
+        m_held = false;
+    }
+    bool held() const { return m_held; }
+
+private:
+    using LockFn = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+    using UnlockFn = LONG(NTAPI*)(ULONG, ULONG_PTR);
+    LockFn m_lock = nullptr;
+    UnlockFn m_unlock = nullptr;
+    ULONG_PTR m_cookie = 0;
+    bool m_held = false;
+};
+
+// core_uninitTray called before the tray thread has made its window: the thread must not
+// bring the tray back. The loader lock, held across both calls, keeps the tray thread
+// at its start until core_uninitTray has returned.
+TEST(TrayEarlyUninit, UninitBeforeTheWindowExistsLeavesNoTrayNoWindowAndNoEvent) {
+    {
+        std::lock_guard<std::mutex> guard(g_lock);
+        g_events.clear();
+    }
+    hostutil_test::Hostutil api;
+    const auto before = testsupport::OwnThreadIds();
+    LoaderLockHold hold;
+    ASSERT_TRUE(hold.held());
+    ASSERT_EQ(api.core_initTray(0, OnTrayEvent), 0);
+    EXPECT_EQ(api.core_uninitTray(), 0);
+    hold.Release();
+    const auto threads = testsupport::ThreadsStartedSince(before);
+    ASSERT_EQ(threads.size(), 1u) << "the tray thread";
+    // Either the thread ends, or (the fault) it makes its tray and announces it.
+    testsupport::WaitUntil(
+        [&] { return ::WaitForSingleObject(threads[0].get(), 0) == WAIT_OBJECT_0 || !Events().empty(); }, 90000);
+    EXPECT_EQ(::WaitForSingleObject(threads[0].get(), 0), WAIT_OBJECT_0) << "the tray thread ended";
+    EXPECT_TRUE(Events().empty()) << "no 200, no callback at all";
+    EXPECT_EQ(::FindWindowW(L"pavoTray", nullptr), nullptr) << "no tray window";
+    EXPECT_EQ(api.core_HideIcon(), 0) << "no tray";
 }
 
 TEST(TrayWithoutInit, UninitAndQueriesWithoutATray) {

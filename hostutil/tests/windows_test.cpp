@@ -127,9 +127,18 @@ TEST_F(WindowInfoTest, ListIsInZOrderAndTheBufferIsReplacedByTheNextCall) {
     ASSERT_EQ(order.size(), 5u);
     EXPECT_EQ(order.front(), "HostutilProbe.ToolChild." + utag);
     EXPECT_EQ(order.back(), "HostutilProbe.Main." + utag);
-    // A new call replaces the text; a copy taken before stays as it was.
-    EXPECT_STREQ(api.getWindowInfo(L"", L"no such class", false, false), "[]");
-    EXPECT_EQ(json::parse(copy), all);
+    // A new call replaces the text whole (nothing of the longer list is left behind it),
+    // and the call after that lists the same probe windows again in the same order.
+    const char* empty = api.getWindowInfo(L"", L"no such class", false, false);
+    EXPECT_STREQ(empty, "[]");
+    EXPECT_EQ(std::string(empty).size(), 2u);
+    const json again = json::parse(api.getWindowInfo(L"", L"", true, true));
+    std::vector<std::string> order_again;
+    for (const auto& e : again) {
+        const std::string cls = e["class"];
+        if (cls.find("HostutilProbe.") == 0 && cls.find("." + utag) != std::string::npos) order_again.push_back(cls);
+    }
+    EXPECT_EQ(order_again, order);
 }
 
 }  // namespace
