@@ -76,6 +76,10 @@ int wmain() {
     std::printf("  whole dialog (invalidate) %7.3f ms = %.4f of the 100 ms tick\n", dialog_ms, dialog_ms / 100.0);
     std::printf("  splash thread CPU over %.1f s of animation: %.1f ms = %.2f%% of one core\n", wall / 1000, cpu,
                 100.0 * cpu / wall);
+    // Machine-readable rows for tools/bench.sh: figure, baseline, ratio, goal.
+    std::printf("result\tsplash tick (both statics) vs timer period\t%.3f ms\t100 ms\t%.4f\t<= 0.05\n", tick_ms,
+                tick_ms / 100.0);
+    std::printf("result\tsplash thread CPU vs one core\t%.1f ms\t%.1f ms\t%.4f\t-\n", cpu, wall, cpu / wall);
     CloseDialog();
     ::WaitForSingleObject(thread, 10000);
     ::CloseHandle(thread);
