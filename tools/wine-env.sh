@@ -1,6 +1,9 @@
 # Sourced by the tools: where the checkout's Wine prefix, X display and network namespace
 # live. One warm prefix per checkout, reused by every build, test, demo and benchmark.
-TORVIA_ROOT=${TORVIA_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+if [ -z "${TORVIA_ROOT-}" ]; then
+  case ${BASH_SOURCE[0]} in */*) TORVIA_ROOT=${BASH_SOURCE[0]%/*}/.. ;; *) TORVIA_ROOT=.. ;; esac
+  TORVIA_ROOT=$(cd "$TORVIA_ROOT" && pwd)
+fi
 export TORVIA_ROOT
 export WINEPREFIX=${TORVIA_WINEPREFIX:-$TORVIA_ROOT/.deps/wine64}
 export WINELOADER=/usr/lib/wine/wine64
@@ -10,13 +13,20 @@ export WINEARCH=win64
 # The checkout's own X display, started by tools/services.sh on a free number and recorded
 # in .deps/display while its Xvfb runs. Wine never talks to another display (such as the
 # developer's own DISPLAY): its windows would land there, and tests would read them there.
-TORVIA_DISPLAY=$(cat "$TORVIA_ROOT/.deps/display" 2>/dev/null || true)
+# (Read without starting a process: every test program's start goes through here.)
+TORVIA_DISPLAY=
+[ -f "$TORVIA_ROOT/.deps/display" ] && read -r TORVIA_DISPLAY < "$TORVIA_ROOT/.deps/display"
 export TORVIA_DISPLAY
 if [ -n "$TORVIA_DISPLAY" ]; then export DISPLAY=$TORVIA_DISPLAY; else unset DISPLAY; fi
 # The checkout's own network namespace (its own loopback, so its own 127.0.0.1:443):
 # its wineserver, and so every socket its Wine programs open, and its update service run
 # inside it. Named from the checkout's path; made by tools/services.sh start.
-TORVIA_NETNS=torvia-$(printf '%s' "$TORVIA_ROOT" | md5sum | cut -c1-10)
+if [ -f "$TORVIA_ROOT/.deps/netns" ]; then
+  read -r TORVIA_NETNS < "$TORVIA_ROOT/.deps/netns"
+else
+  TORVIA_NETNS=torvia-$(printf '%s' "$TORVIA_ROOT" | md5sum | cut -c1-10)
+  mkdir -p "$TORVIA_ROOT/.deps" && echo "$TORVIA_NETNS" > "$TORVIA_ROOT/.deps/netns"
+fi
 export TORVIA_NETNS
 # Runs a command inside the checkout's namespace (as it is when the namespace cannot
 # exist here: then the checkout shares the machine's loopback).
