@@ -54,7 +54,7 @@ void CxStatic::PaintLogo(Gdiplus::Graphics& g) {
     m_nFrameId = splash::NextFrameId(m_nFrameId);
 
     if (m_pFrame)
-        g.DrawImage(m_pFrame.get(), 0, 0, static_cast<INT>(m_pFrame->GetWidth()),
+        g.DrawImage(m_pFrame, 0, 0, static_cast<INT>(m_pFrame->GetWidth()),
                     static_cast<INT>(m_pFrame->GetHeight()));
 }
 
