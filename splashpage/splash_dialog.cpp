@@ -50,10 +50,12 @@ BOOL CsplashpageDlg::OnInitDialog() {
     ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, splash::kCornerEllipse, splash::kCornerEllipse), TRUE);
 
     // A CloseDialog that came while the splash was starting ends it here, before it is
-    // shown: ending the dialog inside its initialisation destroys it unshown.
+    // shown. The window is destroyed now: a dialog whose template is visible may still be
+    // shown once its initialisation returns, even after EndDialog (Wine's does).
     if (!SplashRegistry::Instance().WindowCreated(m_hWnd)) {
         EndDialog(IDCANCEL);
-        return TRUE;
+        ::DestroyWindow(m_hWnd);
+        return FALSE;
     }
 
     const int x = (::GetSystemMetrics(SM_CXSCREEN) - m_nWidth) / 2;

@@ -1,7 +1,7 @@
 // splashpage.dll loaded by file name as the client loads it; the splash is a real window
 // under Xvfb, read back by pixels from its own device context.
 
-#include <mutex>
+#include <atomic>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,39 +44,40 @@ bool ThreadEnds(HANDLE thread, DWORD timeout_ms = 60000) {
     return ::WaitForSingleObject(thread, timeout_ms) == WAIT_OBJECT_0;
 }
 
-// Every top-level window of this process that was shown while it was installed (Wine and
-// Windows report EVENT_OBJECT_SHOW for a window that becomes visible). Out of context:
-// the events arrive through the installing thread's messages, so the test pumps (a system
-// may also call it on the showing thread: hence the lock).
-class ShowEvents {
+// What one splash thread's windows are sent, seen through a hook on that thread: its
+// dialog's initialisation, and any top-level window being shown. (Installed right after
+// ShowDialog returns, long before the new thread has made its window; the count of
+// initialisations proves it was in time.)
+class SplashThreadWatch {
 public:
-    ShowEvents() {
-        std::lock_guard lock(s_lock);
-        s_shown = &m_shown;
-        m_hook = ::SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_SHOW, nullptr, &ShowEvents::OnEvent,
-                                   ::GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+    explicit SplashThreadWatch(HANDLE thread) {
+        s_inits = 0;
+        s_shows = 0;
+        m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &SplashThreadWatch::Proc, nullptr, ::GetThreadId(thread));
     }
-    ~ShowEvents() {
-        if (m_hook) ::UnhookWinEvent(m_hook);
-        std::lock_guard lock(s_lock);
-        s_shown = nullptr;
+    ~SplashThreadWatch() {
+        if (m_hook) ::UnhookWindowsHookEx(m_hook);
     }
     bool Installed() const { return m_hook != nullptr; }
-    std::set<HWND> Shown() const {
-        std::lock_guard lock(s_lock);
-        return m_shown;
-    }
+    int Inits() const { return s_inits; }
+    int Shows() const { return s_shows; }
 
 private:
-    static void CALLBACK OnEvent(HWINEVENTHOOK, DWORD, HWND hwnd, LONG object, LONG, DWORD, DWORD) {
-        if (object != OBJID_WINDOW || !hwnd || (::GetWindowLongPtrW(hwnd, GWL_STYLE) & WS_CHILD)) return;
-        std::lock_guard lock(s_lock);
-        if (s_shown) s_shown->insert(hwnd);
+    static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp) {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+        if (code == HC_ACTION && m) {
+            const bool top = !(::GetWindowLongPtrW(m->hwnd, GWL_STYLE) & WS_CHILD);
+            if (m->message == WM_INITDIALOG) ++s_inits;
+            if (top && m->message == WM_SHOWWINDOW && m->wParam) ++s_shows;
+            if (top && m->message == WM_WINDOWPOSCHANGING &&
+                (reinterpret_cast<const WINDOWPOS*>(m->lParam)->flags & SWP_SHOWWINDOW))
+                ++s_shows;
+        }
+        return ::CallNextHookEx(nullptr, code, wp, lp);
     }
-    static inline std::mutex s_lock;
-    static inline std::set<HWND>* s_shown = nullptr;
-    HWINEVENTHOOK m_hook = nullptr;
-    std::set<HWND> m_shown;
+    static inline std::atomic<int> s_inits{0};
+    static inline std::atomic<int> s_shows{0};
+    HHOOK m_hook = nullptr;
 };
 
 uint64_t Fingerprint(const testsupport::Image& img) {
@@ -162,31 +163,32 @@ TEST_F(SplashTest, ShowsATopmostCentredToolWindowOnItsOwnThreadAndCloses) {
 }
 
 TEST_F(SplashTest, CloseBeforeTheWindowExistsEndsTheSplashWithoutShowingIt) {
-    ShowEvents shows;
-    ASSERT_TRUE(shows.Installed());
-    // The events are seen: a splash shown and closed in the usual way is reported.
-    HANDLE shown = reinterpret_cast<HANDLE>(splash.ShowDialog());
-    ASSERT_NE(shown, nullptr);
-    HWND hwnd = WaitForSplashWindow(shown);
-    ASSERT_NE(hwnd, nullptr);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return shows.Shown().count(hwnd) == 1; }));
-    EXPECT_EQ(splash.CloseDialog(), 0);
-    EXPECT_TRUE(ThreadEnds(shown));
-    ::CloseHandle(shown);
-
+    // The watch sees a splash shown in the usual way.
+    {
+        HANDLE thread = reinterpret_cast<HANDLE>(splash.ShowDialog());
+        ASSERT_NE(thread, nullptr);
+        SplashThreadWatch watch(thread);
+        ASSERT_TRUE(watch.Installed());
+        ASSERT_NE(WaitForSplashWindow(thread), nullptr);
+        EXPECT_EQ(watch.Inits(), 1);
+        EXPECT_GE(watch.Shows(), 1);
+        EXPECT_EQ(splash.CloseDialog(), 0);
+        EXPECT_TRUE(ThreadEnds(thread));
+        ::CloseHandle(thread);
+    }
     // A close that comes before the window exists: the splash ends and was never shown
     // (not even unpainted, for a moment).
-    testsupport::PumpMessages();
-    const size_t before = shows.Shown().size();
-    HANDLE thread = reinterpret_cast<HANDLE>(splash.ShowDialog());
-    ASSERT_NE(thread, nullptr);
-    EXPECT_EQ(splash.CloseDialog(), 0);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return ::WaitForSingleObject(thread, 0) == WAIT_OBJECT_0; }, 60000))
-        << "the early close took effect once the window existed";
-    testsupport::PumpMessages();
-    EXPECT_EQ(shows.Shown().size(), before) << "no splash window was shown";
-    ::CloseHandle(thread);
-
+    {
+        HANDLE thread = reinterpret_cast<HANDLE>(splash.ShowDialog());
+        ASSERT_NE(thread, nullptr);
+        SplashThreadWatch watch(thread);
+        ASSERT_TRUE(watch.Installed());
+        EXPECT_EQ(splash.CloseDialog(), 0);
+        EXPECT_TRUE(ThreadEnds(thread)) << "the early close took effect once the window existed";
+        ASSERT_EQ(watch.Inits(), 1) << "the watch was in place before the window existed";
+        EXPECT_EQ(watch.Shows(), 0) << "no splash window was shown";
+        ::CloseHandle(thread);
+    }
     // And ShowDialog starts a splash again afterwards.
     HANDLE again = reinterpret_cast<HANDLE>(splash.ShowDialog());
     ASSERT_NE(again, nullptr);
