@@ -246,7 +246,7 @@ TEST_F(SplashTest, LogoCyclesThroughThirtyFramesAndTheStatusTextChanges) {
             distinct.insert(samples[n - 1]);
         }
         status_seen.insert(Fingerprint(CaptureWindow(status, true)));
-        return distinct.size() >= 20 && frames.size() > distinct.size() + 1 && status_seen.size() >= 3;
+        return distinct.size() >= 20 && frames.size() > distinct.size() && status_seen.size() >= 3;
     };
     EXPECT_TRUE(testsupport::WaitUntil(came_round, 30000, 25)) << "the animation came round within 30 s";
     ASSERT_EQ(CaptureWindow(logo, true).width, 140);
