@@ -229,6 +229,10 @@ TEST_F(SplashTest, LogoCyclesThroughThirtyFramesAndTheStatusTextChanges) {
     // seen before (one turn is 3 s) and the dots have changed twice. A frame counts once
     // it was seen in two samples in a row: a capture taken while the splash thread is
     // blitting may catch a half-drawn control, and such a sample never repeats.
+    // Start with the animation running: before the statics' first paint their area may
+    // still show the dialog's own background.
+    const uint64_t first = Fingerprint(CaptureWindow(logo, true));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Fingerprint(CaptureWindow(logo, true)) != first; }, 10000, 20));
     std::vector<uint64_t> samples;
     std::vector<uint64_t> frames;  // stable frames in the order shown
     std::set<uint64_t> distinct;

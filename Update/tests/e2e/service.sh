@@ -85,4 +85,4 @@ netns=()
 echo $! > "$state/server.pid"
 for _ in $(seq 100); do [ -f "$state/ready" ] && break; sleep 0.1; done
 [ -f "$state/ready" ] || { cat "$state/server.log"; exit 1; }
-echo "update service on https://127.0.0.1:443 in namespace ${netns[3]:-(none: the machine's)} (state $state)"
+echo "update service on https://127.0.0.1:443 in namespace ${netns[3]:-(none: the shared loopback)} (state $state)"
