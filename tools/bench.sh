@@ -33,7 +33,7 @@ for b in "${benches[@]}"; do
   fi | tr -d "\r" | ROWS="$rows" B="${b%.exe}" python3 -c '
 import os, re, sys
 bench = os.environ["B"]
-rows = []
+rows, scraped = [], []
 for line in sys.stdin:
     line = line.rstrip("\n")
     if line.startswith("result\t"):
@@ -42,7 +42,8 @@ for line in sys.stdin:
     print(line, flush=True)
     m = re.match(r"\s*(.*?)\s*=\s*([0-9.]+)\s*\(goal:?\s*([^)]*)\)", line)
     if m:
-        rows.append([m.group(1), "-", "-", m.group(2), m.group(3)])
+        scraped.append([m.group(1), "-", "-", m.group(2), m.group(3)])
+rows = rows or scraped  # the ratio lines count only for a benchmark without result lines
 with open(os.environ["ROWS"], "a") as f:
     for r in rows:
         r[0] = bench + ": " + r[0]
