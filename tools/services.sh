@@ -52,7 +52,10 @@ start_display() {
 }
 
 start_netns() {
-  [ -e "/run/netns/$TORVIA_NETNS" ] && return 0
+  [ -e "/run/netns/$TORVIA_NETNS" ] && ip netns exec "$TORVIA_NETNS" true 2>/dev/null && return 0
+  # A name left behind by a deletion that could not finish (another mount namespace still
+  # held it) no longer enters a namespace: remove it, then make a new one.
+  ip netns del "$TORVIA_NETNS" 2>/dev/null
   if ip netns add "$TORVIA_NETNS" 2>/dev/null && ip -n "$TORVIA_NETNS" link set lo up; then
     # A wineserver started before the namespace existed runs outside it: restart it inside.
     wineserver -k >/dev/null 2>&1 </dev/null && wineserver -w >/dev/null 2>&1 </dev/null
