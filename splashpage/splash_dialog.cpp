@@ -49,6 +49,15 @@ BOOL CsplashpageDlg::OnInitDialog() {
     // The system owns the region once it is set.
     ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, splash::kCornerEllipse, splash::kCornerEllipse), TRUE);
 
+    // A CloseDialog that came while the splash was starting ends it here, before it is
+    // shown. The window is destroyed now: a dialog whose template is visible may still be
+    // shown once its initialisation returns, even after EndDialog (Wine's does).
+    if (!SplashRegistry::Instance().WindowCreated(m_hWnd)) {
+        EndDialog(IDCANCEL);
+        ::DestroyWindow(m_hWnd);
+        return FALSE;
+    }
+
     const int x = (::GetSystemMetrics(SM_CXSCREEN) - m_nWidth) / 2;
     const int y = (::GetSystemMetrics(SM_CYSCREEN) - m_nHeight) / 2;
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, x, y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW | SWP_FRAMECHANGED);
@@ -64,7 +73,9 @@ BOOL CsplashpageDlg::OnInitDialog() {
     m_stcStatus.SetBackdrop(m_pBackground.get());
     m_stcStatus.SetTextMode(true);
 
-    SplashRegistry::Instance().WindowReady(m_hWnd);
+    // The first paint now, with the pictures in place: a CloseDialog handled right after
+    // this never closes a window that was shown unpainted.
+    ::UpdateWindow(m_hWnd);
     return TRUE;
 }
 

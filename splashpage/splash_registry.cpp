@@ -25,17 +25,18 @@ std::uint64_t SplashRegistry::BeginStart() {
 
 void SplashRegistry::AbortStart(std::uint64_t id) { ThreadEnded(id); }
 
-void SplashRegistry::WindowReady(HWND hwnd) {
+bool SplashRegistry::WindowCreated(HWND hwnd) {
     std::lock_guard lock(m_lock);
-    if (t_splashId != m_current || m_state != State::Starting) return;
-    m_hwnd = hwnd;
-    m_state = State::Showing;
+    if (t_splashId != m_current || m_state != State::Starting) return true;
     if (m_closeRequested) {
-        // An early CloseDialog: close now that the window exists.
+        // An early CloseDialog: the splash ends before it is shown.
         m_closeRequested = false;
         m_state = State::Closing;
-        ::PostMessageW(hwnd, WM_CLOSE, 0, 0);
+        return false;
     }
+    m_hwnd = hwnd;
+    m_state = State::Showing;
+    return true;
 }
 
 void SplashRegistry::WindowGone(HWND hwnd) {

@@ -7,8 +7,9 @@
 // sent, or the window went away) -> gone (its thread ended). Decisions:
 //  - a ShowDialog while a splash is starting or showing is refused (returns 0): the second
 //    splash could never be closed, since CloseDialog acts on the registered one only;
-//  - a CloseDialog while the splash is still starting is remembered, and the splash closes
-//    itself as soon as its window exists.
+//  - a CloseDialog while the splash is still starting is remembered, and the splash ends
+//    as soon as its window exists, before it is ever shown (never an unpainted window);
+//  - a start that failed (no thread) leaves the registry as it was before ShowDialog.
 
 #include <cstdint>
 #include <mutex>
@@ -26,8 +27,10 @@ public:
     // The splash thread could not be created.
     void AbortStart(std::uint64_t id);
 
-    // The splash thread's window exists (end of its initialisation) / is being destroyed.
-    void WindowReady(HWND hwnd);
+    // The splash thread's window exists and is about to be shown: registers it and returns
+    // true, or returns false when CloseDialog came first (the splash then ends unshown).
+    bool WindowCreated(HWND hwnd);
+    // The splash thread's window is being destroyed.
     void WindowGone(HWND hwnd);
     // The splash thread ends.
     void ThreadEnded(std::uint64_t id);

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds the named presets (default: native win32 win64).
+# Configures and builds the named presets (default: native win32 win64), all at once:
+# configuring and linking are serial work, so presets side by side keep both cores busy.
+# Each preset's output is shown when it ends; exits non-zero when any build failed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -12,10 +14,24 @@ if command -v ccache >/dev/null; then
 fi
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(native win32 win64)
+build() {
+  cmake --preset "$1" "${launcher[@]}" || return 1
+  cmake --build --preset "$1" -- -j"$(nproc)"
+}
+pids=()
 for p in "${presets[@]}"; do
-  echo "== build $p"
-  cmake --preset "$p" "${launcher[@]}" >"build-$p.configure.log" 2>&1 || { cat "build-$p.configure.log"; exit 1; }
-  rm -f "build-$p.configure.log"
-  cmake --build --preset "$p" -- -j"$(nproc)" | grep -v '^\[' || true
-  test "${PIPESTATUS[0]}" -eq 0
+  build "$p" >"build-$p.log" 2>&1 &
+  pids+=($!)
 done
+status=0
+for i in "${!presets[@]}"; do
+  p=${presets[$i]}
+  echo "== build $p"
+  if wait "${pids[$i]}"; then
+    grep -v '^\[\|^-- \|^$\|^Preset CMake variables\|^  CMAKE_\|^  TORVIA_' "build-$p.log" || true
+  else
+    cat "build-$p.log"; status=1
+  fi
+  rm -f "build-$p.log"
+done
+exit $status

@@ -1,21 +1,95 @@
 #!/usr/bin/env bash
-# start: an X server for windows and a persistent, warm wineserver for the prefix.
-# stop:  ends both. Both are idempotent.
+# The checkout's services. Both commands are idempotent.
+#   start: - an X display of its own: Xvfb on the first free number from :400, listening
+#            on its socket file only (an abstract socket is not reachable from another
+#            network namespace); a number is taken while an X server holds its lock file,
+#            so a stopped or crashed display frees its number;
+#          - a network namespace of its own with its loopback up;
+#          - the prefix's persistent wineserver, started inside that namespace with its
+#            stdio detached (a server started from a test would hold ctest's pipe open);
+#          - the desktop keeper, an idle Wine client that keeps Wine's desktop process up
+#            for the whole session (without it each process's first window waits seconds
+#            for a new desktop process).
+#   stop:  ends them all and frees the display number and the namespace.
 set -uo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
-n=${TORVIA_DISPLAY#:}
+tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$tools/wine-env.sh"
+deps=$TORVIA_ROOT/.deps
+mkdir -p "$deps"
+
+# Our Xvfb runs when the lock of the recorded display names the process we started.
+display_up() {
+  local n=${TORVIA_DISPLAY#:}
+  [ -n "$n" ] && [ -S "/tmp/.X11-unix/X$n" ] && [ -f "$deps/xvfb.pid" ] &&
+    [ "$(tr -d ' ' < "/tmp/.X$n-lock" 2>/dev/null)" = "$(cat "$deps/xvfb.pid")" ]
+}
+
+start_display() {
+  display_up && return 0
+  rm -f "$deps/display" "$deps/xvfb.pid"
+  local n pid
+  for n in $(seq 400 599); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -nolisten local >/dev/null 2>&1 </dev/null &
+    pid=$!
+    # Up when its socket is there and the lock is ours; another server may have won the number.
+    for _ in $(seq 100); do
+      [ -S "/tmp/.X11-unix/X$n" ] && [ "$(tr -d ' ' < "/tmp/.X$n-lock" 2>/dev/null)" = "$pid" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null && [ -S "/tmp/.X11-unix/X$n" ]; then
+      echo "$pid" > "$deps/xvfb.pid"
+      echo ":$n" > "$deps/display"
+      TORVIA_DISPLAY=:$n DISPLAY=:$n
+      export TORVIA_DISPLAY DISPLAY
+      return 0
+    fi
+    kill "$pid" 2>/dev/null
+  done
+  echo "services: no free X display" >&2
+  return 1
+}
+
+start_netns() {
+  [ -e "/run/netns/$TORVIA_NETNS" ] && ip netns exec "$TORVIA_NETNS" true 2>/dev/null && return 0
+  # A name left behind by a deletion that could not finish (another mount namespace still
+  # held it) no longer enters a namespace: remove it, then make a new one.
+  ip netns del "$TORVIA_NETNS" 2>/dev/null
+  if ip netns add "$TORVIA_NETNS" 2>/dev/null && ip -n "$TORVIA_NETNS" link set lo up; then
+    # A wineserver started before the namespace existed runs outside it: restart it inside.
+    wineserver -k >/dev/null 2>&1 </dev/null && wineserver -w >/dev/null 2>&1 </dev/null
+  else
+    ip netns del "$TORVIA_NETNS" 2>/dev/null
+    echo "services: no network namespace (needs root); sharing the machine's loopback" >&2
+  fi
+  return 0
+}
+
+start_keeper() {
+  local exe=$deps/desktop-keeper.exe src=$tools/desktop/desktop-keeper.c
+  if [ ! -f "$exe" ] || [ "$src" -nt "$exe" ]; then
+    x86_64-w64-mingw32-gcc -O2 -municode -mwindows -static -o "$exe" "$src" || return 1
+  fi
+  # One per prefix: a second one exits at once.
+  torvia_netns_exec setsid "$WINELOADER" "$exe" >/dev/null 2>&1 </dev/null &
+}
+
 case "${1:-start}" in
   start)
-    if [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      Xvfb "$TORVIA_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
-      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
-    fi
-    wineserver -p >/dev/null 2>&1 </dev/null
-    "$WINELOADER" wineboot >/dev/null 2>&1 </dev/null
+    start_display || exit 1
+    start_netns
+    [ -f "$WINEPREFIX/.torvia-ready" ] || exit 0  # tools/wine-prefix.sh starts us again
+    torvia_netns_exec wineserver -p >/dev/null 2>&1 </dev/null
+    torvia_netns_exec "$WINELOADER" wineboot >/dev/null 2>&1 </dev/null
+    start_keeper
     ;;
   stop)
-    wineserver -k >/dev/null 2>&1 </dev/null || true
-    if [ -f "/tmp/.X$n-lock" ]; then kill "$(tr -d ' ' < "/tmp/.X$n-lock")" 2>/dev/null || true; fi
+    wineserver -k >/dev/null 2>&1 </dev/null && wineserver -w >/dev/null 2>&1 </dev/null
+    if display_up; then kill "$(cat "$deps/xvfb.pid")" 2>/dev/null; fi
+    rm -f "$deps/display" "$deps/xvfb.pid"
+    ip netns del "$TORVIA_NETNS" 2>/dev/null
     ;;
   *) echo "usage: services.sh start|stop" >&2; exit 2 ;;
 esac
+exit 0

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # All set-up for this checkout, idempotent: machine packages, jsoncpp's Debian source
-# package, and the warm Wine prefix with its X display.
+# package, the warm Wine prefix, and the checkout's services (X display, network
+# namespace, wineserver, desktop keeper).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup-machine.sh"
@@ -16,6 +17,7 @@ if [ ! -f "$deps/jsoncpp/include/json/json.h" ]; then
   rm -rf "$deps/jsoncpp-src"
 fi
 
+bash "$root/tools/services.sh" start  # the display and the namespace the prefix is made in
 bash "$root/tools/wine-prefix.sh"
-bash "$root/tools/services.sh" start
+bash "$root/tools/services.sh" start  # its wineserver and desktop keeper
 echo "setup: checkout ready"

@@ -1,19 +1,33 @@
 #!/usr/bin/env bash
 # All set-up, then every test: native (sanitizers, and the proof of the kit
 # tools/release.sh makes), short libFuzzer runs, the static proof of the 32-bit build,
-# and the 64-bit build under Wine. Exits non-zero when anything failed.
+# and the 64-bit build under Wine. Exits non-zero when anything failed. Prints how long
+# each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 start=$(date +%s)
-bash tools/setup.sh
-bash tools/build.sh native fuzz win32 win64
-bash tools/release.sh  # the kit, which the native preset's kit.* tests prove
-status=0
-for p in native fuzz win32 win64; do
-  echo "== test $p"
-  ctest --preset "$p" || status=1
+took() { echo "== $1 took $(( $(date +%s) - $2 )) s"; }
+t=$(date +%s); bash tools/setup.sh; took setup "$t"
+t=$(date +%s); bash tools/build.sh native fuzz win32 win64 release-win32 release-win64; took builds "$t"
+bash tools/release.sh  # the kit (from the release builds above), which the kit.* tests prove
+# Every preset's tests at once, each into its own log, shown in order as each ends: the
+# Wine tests take longest (their window tests share one display, one at a time), and the
+# others use the processor meanwhile.
+t=$(date +%s)
+presets=(native fuzz win32 win64)
+pids=()
+for p in "${presets[@]}"; do
+  ( s=$(date +%s); ctest --preset "$p" >"build-$p.test.log" 2>&1 && r=0 || r=$?; took "test $p" "$s" >>"build-$p.test.log"; exit $r ) &
+  pids+=($!)
 done
+status=0
+for i in "${!presets[@]}"; do
+  wait "${pids[$i]}" || status=1
+  echo "== test ${presets[$i]}"
+  cat "build-${presets[$i]}.test.log" && rm -f "build-${presets[$i]}.test.log"
+done
+took tests "$t"
 bash tools/services.sh stop
 echo "tests took $(( $(date +%s) - start )) s"
 exit $status

@@ -1,30 +1,37 @@
-# Sourced by the tools: where the project's Wine prefix and display live.
-# One warm prefix per checkout, reused by every build, test, demo and benchmark.
-TORVIA_ROOT=${TORVIA_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+# Sourced by the tools: where the checkout's Wine prefix, X display and network namespace
+# live. One warm prefix per checkout, reused by every build, test, demo and benchmark.
+if [ -z "${TORVIA_ROOT-}" ]; then
+  case ${BASH_SOURCE[0]} in */*) TORVIA_ROOT=${BASH_SOURCE[0]%/*}/.. ;; *) TORVIA_ROOT=.. ;; esac
+  TORVIA_ROOT=$(cd "$TORVIA_ROOT" && pwd)
+fi
 export TORVIA_ROOT
 export WINEPREFIX=${TORVIA_WINEPREFIX:-$TORVIA_ROOT/.deps/wine64}
 export WINELOADER=/usr/lib/wine/wine64
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=,winemenubuilder.exe=d}
 export WINEARCH=win64
-# Each checkout gets an X display of its own, chosen once among the free ones and kept
-# in .deps/display, so two checkouts on one machine never share (or stop) a display.
-if [ -z "${TORVIA_DISPLAY-}" ]; then
-  if [ -f "$TORVIA_ROOT/.deps/display" ]; then
-    TORVIA_DISPLAY=$(cat "$TORVIA_ROOT/.deps/display")
-  else
-    for n in $(seq 100 299); do
-      if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] && ! grep -qsx ":$n" /tmp/.torvia-displays; then
-        TORVIA_DISPLAY=:$n
-        break
-      fi
-    done
-    mkdir -p "$TORVIA_ROOT/.deps"
-    echo "$TORVIA_DISPLAY" > "$TORVIA_ROOT/.deps/display"
-    echo "$TORVIA_DISPLAY" >> /tmp/.torvia-displays  # claimed, even before its server starts
-  fi
-fi
+# The checkout's own X display, started by tools/services.sh on a free number and recorded
+# in .deps/display while its Xvfb runs. Wine never talks to another display (such as the
+# developer's own DISPLAY): its windows would land there, and tests would read them there.
+# (Read without starting a process: every test program's start goes through here.)
+TORVIA_DISPLAY=
+[ -f "$TORVIA_ROOT/.deps/display" ] && read -r TORVIA_DISPLAY < "$TORVIA_ROOT/.deps/display"
 export TORVIA_DISPLAY
-export DISPLAY=${DISPLAY:-$TORVIA_DISPLAY}
+if [ -n "$TORVIA_DISPLAY" ]; then export DISPLAY=$TORVIA_DISPLAY; else unset DISPLAY; fi
+# The checkout's own network namespace (its own loopback, so its own 127.0.0.1:443):
+# its wineserver, and so every socket its Wine programs open, and its update service run
+# inside it. Named from the checkout's path; made by tools/services.sh start.
+if [ -f "$TORVIA_ROOT/.deps/netns" ]; then
+  read -r TORVIA_NETNS < "$TORVIA_ROOT/.deps/netns"
+else
+  TORVIA_NETNS=torvia-$(printf '%s' "$TORVIA_ROOT" | md5sum | cut -c1-10)
+  mkdir -p "$TORVIA_ROOT/.deps" && echo "$TORVIA_NETNS" > "$TORVIA_ROOT/.deps/netns"
+fi
+export TORVIA_NETNS
+# Runs a command inside the checkout's namespace (as it is when the namespace cannot
+# exist here: then the checkout shares the machine's loopback).
+torvia_netns_exec() {
+  if [ -e "/run/netns/$TORVIA_NETNS" ]; then ip netns exec "$TORVIA_NETNS" "$@"; else "$@"; fi
+}
 # Loopback tests must not go through a proxy.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY

@@ -11,7 +11,8 @@ trap 'bash "$root/Update/tests/e2e/service.sh" stop "$state"' EXIT
 [ -f "$state/served/big.bin" ] || head -c 100000000 /dev/urandom > "$state/served/big.bin"
 tmp=$(mktemp -d)
 rate() { python3 -c "print(f'{100.0 / ($2 - $1):.1f}')"; }
-t0=$(date +%s.%N); curl -s --cacert "$state/test-root.crt" -o "$tmp/c.bin" https://localhost/files/big.bin; t1=$(date +%s.%N)
+# curl inside the checkout's namespace, where the service listens.
+t0=$(date +%s.%N); torvia_netns_exec curl -s --cacert "$state/test-root.crt" -o "$tmp/c.bin" https://localhost/files/big.bin; t1=$(date +%s.%N)
 md5sum "$tmp/c.bin" >/dev/null; t2=$(date +%s.%N)
 curl_mbs=$(rate "$t0" "$t1"); md5_mbs=$(rate "$t1" "$t2")
 rm -rf "$tmp"

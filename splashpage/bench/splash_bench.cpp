@@ -1,6 +1,7 @@
 // Paint cost of the splash per animation tick (both statics, and the whole dialog as on
 // an invalidation), as a fraction of the 100 ms tick, and the CPU share of the splash
-// thread over 10 s of animation.
+// thread over 10 s of animation. Wall figures count waiting for a core on a loaded machine;
+// the splash thread's own processor time per tick does not.
 
 #include <chrono>
 #include <cstdio>
@@ -57,8 +58,12 @@ int wmain() {
     const double roundtrip = PaintMs(empty, 200);
     ::DestroyWindow(empty);
 
+    // The splash thread's own processor time for the same repaints: what a tick costs it,
+    // whatever else the machine runs (the wall figures include waiting for a core).
+    const double paint_cpu0 = ThreadCpuMs(thread);
     const double logo_ms = PaintMs(logo, 200);
     const double status_ms = PaintMs(status, 200);
+    const double tick_cpu_ms = (ThreadCpuMs(thread) - paint_cpu0) / 200;
     const double dialog_ms = PaintMs(dlg, 50);
     const double tick_ms = logo_ms + status_ms;
 
@@ -73,9 +78,16 @@ int wmain() {
     std::printf("  logo static               %7.3f ms\n", logo_ms);
     std::printf("  status static             %7.3f ms\n", status_ms);
     std::printf("  one tick (both statics)   %7.3f ms = %.4f of the 100 ms tick\n", tick_ms, tick_ms / 100.0);
+    std::printf("  one tick, splash thread CPU %7.3f ms = %.4f of the 100 ms tick\n", tick_cpu_ms, tick_cpu_ms / 100.0);
     std::printf("  whole dialog (invalidate) %7.3f ms = %.4f of the 100 ms tick\n", dialog_ms, dialog_ms / 100.0);
     std::printf("  splash thread CPU over %.1f s of animation: %.1f ms = %.2f%% of one core\n", wall / 1000, cpu,
                 100.0 * cpu / wall);
+    // Machine-readable rows for tools/bench.sh: figure, baseline, ratio, goal.
+    std::printf("result\tsplash tick, thread CPU, vs timer period\t%.3f ms\t100 ms\t%.4f\t<= 0.05\n", tick_cpu_ms,
+                tick_cpu_ms / 100.0);
+    std::printf("result\tsplash tick, wall (with waits), vs timer period\t%.3f ms\t100 ms\t%.4f\t<= 0.05\n", tick_ms,
+                tick_ms / 100.0);
+    std::printf("result\tsplash thread CPU vs one core\t%.1f ms\t%.1f ms\t%.4f\t-\n", cpu, wall, cpu / wall);
     CloseDialog();
     ::WaitForSingleObject(thread, 10000);
     ::CloseHandle(thread);

@@ -1,6 +1,7 @@
 // splashpage.dll loaded by file name as the client loads it; the splash is a real window
 // under Xvfb, read back by pixels from its own device context.
 
+#include <atomic>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 
 #include "testsupport/hash.h"
 #include "testsupport/library.h"
+#include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
 
 namespace {
@@ -23,23 +25,60 @@ struct Splash {
 };
 
 // The splash thread's window once its initialisation has run (visible, statics placed).
-// The limits are generous: under Wine a process's first window waits for Wine's desktop
-// process, which can take 10-20 s on a loaded machine.
-HWND WaitForSplashWindow(HANDLE thread, DWORD timeout_ms = 60000) {
+// The limit is generous: under Wine a process's first window waits for Wine's desktop
+// process, which can take seconds on a loaded machine.
+HWND WaitForSplashWindow(HANDLE thread, unsigned timeout_ms = 60000) {
     const DWORD tid = ::GetThreadId(thread);
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < timeout_ms) {
-        HWND found = testsupport::FindVisibleThreadWindow(tid);
-        RECT logo{};
-        if (found && ::GetClientRect(::GetDlgItem(found, 1004), &logo) && logo.right == 140) return found;
-        ::Sleep(20);
-    }
-    return nullptr;
+    HWND found = nullptr;
+    testsupport::WaitUntil(
+        [&] {
+            found = testsupport::FindVisibleThreadWindow(tid);
+            RECT logo{};
+            return found && ::GetClientRect(::GetDlgItem(found, 1004), &logo) && logo.right == 140;
+        },
+        timeout_ms, 20);
+    return found;
 }
 
 bool ThreadEnds(HANDLE thread, DWORD timeout_ms = 60000) {
     return ::WaitForSingleObject(thread, timeout_ms) == WAIT_OBJECT_0;
 }
+
+// What one splash thread's windows are sent, seen through a hook on that thread: its
+// dialog's initialisation, and any top-level window being shown. (Installed right after
+// ShowDialog returns, long before the new thread has made its window; the count of
+// initialisations proves it was in time.)
+class SplashThreadWatch {
+public:
+    explicit SplashThreadWatch(HANDLE thread) {
+        s_inits = 0;
+        s_shows = 0;
+        m_hook = ::SetWindowsHookExW(WH_CALLWNDPROC, &SplashThreadWatch::Proc, nullptr, ::GetThreadId(thread));
+    }
+    ~SplashThreadWatch() {
+        if (m_hook) ::UnhookWindowsHookEx(m_hook);
+    }
+    bool Installed() const { return m_hook != nullptr; }
+    int Inits() const { return s_inits; }
+    int Shows() const { return s_shows; }
+
+private:
+    static LRESULT CALLBACK Proc(int code, WPARAM wp, LPARAM lp) {
+        const auto* m = reinterpret_cast<const CWPSTRUCT*>(lp);
+        if (code == HC_ACTION && m) {
+            const bool top = !(::GetWindowLongPtrW(m->hwnd, GWL_STYLE) & WS_CHILD);
+            if (m->message == WM_INITDIALOG) ++s_inits;
+            if (top && m->message == WM_SHOWWINDOW && m->wParam) ++s_shows;
+            if (top && m->message == WM_WINDOWPOSCHANGING &&
+                (reinterpret_cast<const WINDOWPOS*>(m->lParam)->flags & SWP_SHOWWINDOW))
+                ++s_shows;
+        }
+        return ::CallNextHookEx(nullptr, code, wp, lp);
+    }
+    static inline std::atomic<int> s_inits{0};
+    static inline std::atomic<int> s_shows{0};
+    HHOOK m_hook = nullptr;
+};
 
 uint64_t Fingerprint(const testsupport::Image& img) {
     return testsupport::Fnv1a(img.pixels.data(), img.pixels.size() * sizeof(img.pixels[0]));
@@ -98,14 +137,13 @@ TEST_F(SplashTest, ShowsATopmostCentredToolWindowOnItsOwnThreadAndCloses) {
     EXPECT_TRUE(::PtInRegion(rgn, 2, 2));
     ::DeleteObject(rgn);
 
-    // The first paint may take a moment on a loaded machine: wait for the night sky.
+    // The window is painted before it is registered; wait for a few animation ticks
+    // (the logo changes) so the capture shows a running splash.
     testsupport::Image shot;
-    for (int i = 0; i < 100; ++i) {
-        shot = CaptureWindow(hwnd, true);
-        if (shot.width == 600 && BrightPixels(shot, 0, 0, 200, 40) == 0) break;
-        ::Sleep(50);
-    }
-    ::Sleep(300);  // a few animation ticks
+    const uint64_t first_logo = Fingerprint(CaptureWindow(::GetDlgItem(hwnd, 1004), true));
+    EXPECT_TRUE(testsupport::WaitUntil(
+        [&] { return Fingerprint(CaptureWindow(::GetDlgItem(hwnd, 1004), true)) != first_logo; }, 10000, 20))
+        << "the logo animates";
     shot = CaptureWindow(hwnd, true);
     testsupport::SaveScreenshot(shot, L"splash");
     ASSERT_EQ(shot.width, 600);
@@ -124,12 +162,40 @@ TEST_F(SplashTest, ShowsATopmostCentredToolWindowOnItsOwnThreadAndCloses) {
     ::CloseHandle(thread);
 }
 
-TEST_F(SplashTest, CloseBeforeTheWindowExistsStillClosesIt) {
-    HANDLE thread = reinterpret_cast<HANDLE>(splash.ShowDialog());
-    ASSERT_NE(thread, nullptr);
+TEST_F(SplashTest, CloseBeforeTheWindowExistsEndsTheSplashWithoutShowingIt) {
+    // The watch sees a splash shown in the usual way.
+    {
+        HANDLE thread = reinterpret_cast<HANDLE>(splash.ShowDialog());
+        ASSERT_NE(thread, nullptr);
+        SplashThreadWatch watch(thread);
+        ASSERT_TRUE(watch.Installed());
+        ASSERT_NE(WaitForSplashWindow(thread), nullptr);
+        EXPECT_EQ(watch.Inits(), 1);
+        EXPECT_GE(watch.Shows(), 1);
+        EXPECT_EQ(splash.CloseDialog(), 0);
+        EXPECT_TRUE(ThreadEnds(thread));
+        ::CloseHandle(thread);
+    }
+    // A close that comes before the window exists: the splash ends and was never shown
+    // (not even unpainted, for a moment).
+    {
+        HANDLE thread = reinterpret_cast<HANDLE>(splash.ShowDialog());
+        ASSERT_NE(thread, nullptr);
+        SplashThreadWatch watch(thread);
+        ASSERT_TRUE(watch.Installed());
+        EXPECT_EQ(splash.CloseDialog(), 0);
+        EXPECT_TRUE(ThreadEnds(thread)) << "the early close took effect once the window existed";
+        ASSERT_EQ(watch.Inits(), 1) << "the watch was in place before the window existed";
+        EXPECT_EQ(watch.Shows(), 0) << "no splash window was shown";
+        ::CloseHandle(thread);
+    }
+    // And ShowDialog starts a splash again afterwards.
+    HANDLE again = reinterpret_cast<HANDLE>(splash.ShowDialog());
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(WaitForSplashWindow(again), nullptr);
     EXPECT_EQ(splash.CloseDialog(), 0);
-    EXPECT_TRUE(ThreadEnds(thread)) << "the early close took effect once the window existed";
-    ::CloseHandle(thread);
+    EXPECT_TRUE(ThreadEnds(again));
+    ::CloseHandle(again);
 }
 
 TEST_F(SplashTest, ASecondShowIsRefusedWhileOneShowsAndAllowedAfterItCloses) {
@@ -159,28 +225,35 @@ TEST_F(SplashTest, LogoCyclesThroughThirtyFramesAndTheStatusTextChanges) {
     ASSERT_NE(logo, nullptr);
     ASSERT_NE(status, nullptr);
 
-    // Sample four times per 100 ms tick for well over one turn (3 s). A frame counts once
+    // Sample about four times per 100 ms tick until the logo has come round to a frame
+    // seen before (one turn is 3 s) and the dots have changed twice. A frame counts once
     // it was seen in two samples in a row: a capture taken while the splash thread is
     // blitting may catch a half-drawn control, and such a sample never repeats.
-    ::Sleep(300);
+    // Start with the animation running: before the statics' first paint their area may
+    // still show the dialog's own background.
+    const uint64_t first = Fingerprint(CaptureWindow(logo, true));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return Fingerprint(CaptureWindow(logo, true)) != first; }, 10000, 20));
     std::vector<uint64_t> samples;
+    std::vector<uint64_t> frames;  // stable frames in the order shown
+    std::set<uint64_t> distinct;
     std::set<uint64_t> status_seen;
-    const DWORD start = ::GetTickCount();
-    while (::GetTickCount() - start < 4500) {
+    int saved = 0;
+    const auto came_round = [&] {
         const auto img = CaptureWindow(logo, true);
-        ASSERT_EQ(img.width, 140);
+        if (img.width != 140) return true;  // reported below
         samples.push_back(Fingerprint(img));
-        if (samples.size() < 2 || samples.back() != samples[samples.size() - 2]) {
-            static int saved = 0;
-            if (saved < 40) testsupport::SaveScreenshot(img, L"splash-logo-" + std::to_wstring(saved++));
+        const size_t n = samples.size();
+        if (saved < 40 && (n < 2 || samples[n - 1] != samples[n - 2]))
+            testsupport::SaveScreenshot(img, L"splash-logo-" + std::to_wstring(saved++));
+        if (n >= 2 && samples[n - 1] == samples[n - 2] && (frames.empty() || frames.back() != samples[n - 1])) {
+            frames.push_back(samples[n - 1]);
+            distinct.insert(samples[n - 1]);
         }
         status_seen.insert(Fingerprint(CaptureWindow(status, true)));
-        ::Sleep(25);
-    }
-    std::vector<uint64_t> frames;  // stable frames in the order shown
-    for (size_t i = 1; i < samples.size(); ++i)
-        if (samples[i] == samples[i - 1] && (frames.empty() || frames.back() != samples[i])) frames.push_back(samples[i]);
-    const std::set<uint64_t> distinct(frames.begin(), frames.end());
+        return distinct.size() >= 20 && frames.size() > distinct.size() && status_seen.size() >= 3;
+    };
+    EXPECT_TRUE(testsupport::WaitUntil(came_round, 30000, 25)) << "the animation came round within 30 s";
+    ASSERT_EQ(CaptureWindow(logo, true).width, 140);
     EXPECT_GE(distinct.size(), 20u) << "the logo animates";
     EXPECT_LE(distinct.size(), 30u) << "only the 30 frames 169..198 are shown (never 199)";
     EXPECT_GT(frames.size(), distinct.size()) << "after 198 the animation starts again at 169";

@@ -3,7 +3,9 @@
 #   service.sh start <state dir> <bin dir>: test CAs and certificates (made once),
 #     the installers signed every way the tests need, the test CA trusted inside this
 #     checkout's Wine prefix only, drive U: for the drive-root test, and the HTTPS
-#     server on 127.0.0.1:443 in the background.
+#     server on 127.0.0.1:443 in the background, inside the checkout's network namespace
+#     (tools/services.sh): every checkout has a port 443 of its own, which its Wine
+#     programs reach because its wineserver runs in the same namespace.
 #   service.sh stop <state dir>: ends that server (by its process id).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -71,18 +73,16 @@ head -c $((size / 2)) served/good.exe > served/truncated.exe
 md5sum served/good.exe | cut -d' ' -f1 > served/good.md5
 
 # ---- trust the test CA inside this prefix; drive U: for the drive-root test ----
-"$WINELOADER" "$bin/trust_root.exe" "$(winpath test-root.der)" >/dev/null 2>&1 </dev/null
+"$here/../../../tools/wine-run" "$bin/trust_root.exe" "$(winpath test-root.der)" >/dev/null 2>&1 </dev/null
+source "$here/../../../tools/wine-env.sh"  # the namespace wine-run may just have made
 mkdir -p "$state/drive-u"
 ln -sfn "$state/drive-u" "$WINEPREFIX/dosdevices/u:"
 
 # ---- the server ----
-# Port 443 is one per machine: another checkout's service may hold it; wait for it to end.
-for _ in $(seq 900); do
-  ss -Hltn 'sport = :443' 2>/dev/null | grep -q . || break
-  sleep 1
-done
-/usr/bin/python3 "$here/update_service.py" "$state" >"$state/server.log" 2>&1 </dev/null &
+netns=()
+[ -e "/run/netns/$TORVIA_NETNS" ] && netns=(ip netns exec "$TORVIA_NETNS")  # it execs: $! is the server
+"${netns[@]}" /usr/bin/python3 "$here/update_service.py" "$state" >"$state/server.log" 2>&1 </dev/null &
 echo $! > "$state/server.pid"
 for _ in $(seq 100); do [ -f "$state/ready" ] && break; sleep 0.1; done
 [ -f "$state/ready" ] || { cat "$state/server.log"; exit 1; }
-echo "update service on https://127.0.0.1:443 (state $state)"
+echo "update service on https://127.0.0.1:443 in namespace ${netns[3]:-(none: the shared loopback)} (state $state)"
