@@ -10,6 +10,7 @@
 #include "testsupport/library.h"
 #include "testsupport/window_capture.h"
 #include "wincore/text.h"
+#include "wincore/unique_resource.h"
 
 namespace demo {
 namespace {
@@ -28,7 +29,8 @@ void RunSplash(Context& ctx) {
     auto ShowDialog = lib.Get<uintptr_t (*)()>("ShowDialog");
     auto CloseDialog = lib.Get<intptr_t (*)()>("CloseDialog");
 
-    HANDLE thread = reinterpret_cast<HANDLE>(ShowDialog());
+    const wincore::UniqueHandle owned(reinterpret_cast<HANDLE>(ShowDialog()));
+    const HANDLE thread = owned.get();
     std::printf("  ShowDialog() = thread handle %p (thread %lu)\n", static_cast<void*>(thread),
                 thread ? ::GetThreadId(thread) : 0ul);
     if (!thread) return ctx.Fail("no splash thread");
@@ -49,7 +51,6 @@ void RunSplash(Context& ctx) {
     const bool ended = ::WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
     std::printf("  splash thread ended: %s\n", ended ? "yes" : "no");
     if (!ended) ctx.Fail("the splash thread did not end");
-    ::CloseHandle(thread);
 }
 
 const Registration kRegistration{"splashpage", 40, RunSplash};

@@ -17,6 +17,7 @@
 #include "testsupport/process.h"
 #include "testsupport/window_capture.h"
 #include "wincore/text.h"
+#include "wincore/unique_resource.h"
 
 namespace demo {
 namespace {
@@ -38,13 +39,13 @@ BOOL CALLBACK FindDialog(HWND hwnd, LPARAM lp) {
 }
 
 std::string ReadText(const std::wstring& path) {
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return {};
+    const wincore::UniqueHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return {};
     std::string out;
     char buf[4096];
     DWORD got = 0;
-    while (::ReadFile(f, buf, sizeof(buf), &got, nullptr) && got) out.append(buf, got);
-    ::CloseHandle(f);
+    while (::ReadFile(file.get(), buf, sizeof(buf), &got, nullptr) && got) out.append(buf, got);
     return out;
 }
 

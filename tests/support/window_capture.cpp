@@ -20,8 +20,9 @@ Image CaptureWindow(HWND hwnd, bool client_only) {
     img.height = r.bottom - r.top;
     if (img.width <= 0 || img.height <= 0) return img;
 
-    HDC src = client_only ? ::GetDC(hwnd) : ::GetWindowDC(hwnd);
-    if (!src) return {};
+    const wincore::WindowDc dc(hwnd, client_only ? ::GetDC(hwnd) : ::GetWindowDC(hwnd));
+    if (!dc) return {};
+    const HDC src = dc.get();
     wincore::UniqueMemoryDc mem(::CreateCompatibleDC(src));
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -40,7 +41,6 @@ Image CaptureWindow(HWND hwnd, bool client_only) {
         img.pixels.assign(p, p + static_cast<size_t>(img.width) * img.height);
         for (auto& px : img.pixels) px &= 0x00FFFFFFu;
     }
-    ::ReleaseDC(hwnd, src);
     return img;
 }
 
