@@ -15,15 +15,6 @@
 namespace demo {
 namespace {
 
-HWND FindSplash(DWORD tid) {
-    for (int i = 0; i < 500; ++i) {
-        HWND found = testsupport::FindVisibleThreadWindow(tid);
-        if (found) return found;
-        ::Sleep(20);
-    }
-    return nullptr;
-}
-
 void RunSplash(Context& ctx) {
     testsupport::Library lib(L"splashpage.dll");
     auto ShowDialog = lib.Get<uintptr_t (*)()>("ShowDialog");
@@ -34,7 +25,7 @@ void RunSplash(Context& ctx) {
     std::printf("  ShowDialog() = thread handle %p (thread %lu)\n", static_cast<void*>(thread),
                 thread ? ::GetThreadId(thread) : 0ul);
     if (!thread) return ctx.Fail("no splash thread");
-    HWND hwnd = FindSplash(::GetThreadId(thread));
+    HWND hwnd = testsupport::WaitForVisibleThreadWindow(::GetThreadId(thread));
     if (!hwnd) return ctx.Fail("the splash window did not appear");
     RECT r{};
     ::GetWindowRect(hwnd, &r);

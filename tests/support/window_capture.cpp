@@ -2,6 +2,7 @@
 
 #include "pngwrite/png_writer.h"
 #include "testsupport/paths.h"
+#include "testsupport/wait.h"
 #include "wincore/text.h"
 #include "wincore/unique_resource.h"
 
@@ -55,6 +56,12 @@ BOOL CALLBACK TakeFirstVisible(HWND hwnd, LPARAM out) {
 HWND FindVisibleThreadWindow(DWORD thread_id) {
     HWND found = nullptr;
     ::EnumThreadWindows(thread_id, TakeFirstVisible, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+HWND WaitForVisibleThreadWindow(DWORD thread_id, unsigned timeout_ms) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindVisibleThreadWindow(thread_id)) != nullptr; }, timeout_ms, 20);
     return found;
 }
 

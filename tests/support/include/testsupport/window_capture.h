@@ -22,6 +22,8 @@ struct Image {
 Image CaptureWindow(HWND hwnd, bool client_only = false);
 // The first visible top-level window of a thread, or null.
 HWND FindVisibleThreadWindow(DWORD thread_id);
+// Waits for that window to appear; null when the deadline passes first.
+HWND WaitForVisibleThreadWindow(DWORD thread_id, unsigned timeout_ms = 10000);
 
 // Saves the image as <dir>\<name>.png (dir: ArtifactDir() when empty); returns the path.
 std::wstring SaveScreenshot(const Image& image, const std::wstring& name, const std::wstring& dir = {});

@@ -1,4 +1,4 @@
-// The peers' log appender: lines from several writers, in UTF-8, none lost.
+// The helpers the tests and their peers share: the log appender, hex text.
 #include <windows.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/hex.h"
 #include "testsupport/text_file.h"
 
 namespace {
@@ -64,6 +65,17 @@ TEST(AppendLine, FileNamedByTheEnvironment) {
     EXPECT_EQ(ReadAll(path), "here\n");
     ::SetEnvironmentVariableW(L"TESTSUPPORT_APPEND_LOG", nullptr);
     ::DeleteFileW(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HexLower, TwoLowerCaseDigitsPerByte) {
+    EXPECT_EQ(testsupport::HexLower(std::string()), "");
+    EXPECT_EQ(testsupport::HexLower(std::string("{\x00\xff\x0a", 4)), "7b00ff0a");
+    const std::vector<std::uint8_t> bytes{0x01, 0xAB, 0x80};
+    EXPECT_EQ(testsupport::HexLower(bytes), "01ab80");
 }
 
 }  // namespace
