@@ -59,6 +59,35 @@ HWND FindVisibleThreadWindow(DWORD thread_id) {
     return found;
 }
 
+namespace {
+struct ProcessWindowSearch {
+    DWORD process_id;
+    const std::function<bool(HWND)>* accept;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK TakeAcceptedProcessWindow(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<ProcessWindowSearch*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != search->process_id || !::IsWindowVisible(hwnd) || !(*search->accept)(hwnd)) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindVisibleProcessWindow(DWORD process_id, const std::function<bool(HWND)>& accept) {
+    ProcessWindowSearch search{process_id, &accept};
+    ::EnumWindows(&TakeAcceptedProcessWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForVisibleProcessWindow(DWORD process_id, const std::function<bool(HWND)>& accept, unsigned timeout_ms) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindVisibleProcessWindow(process_id, accept)) != nullptr; }, timeout_ms, 20);
+    return found;
+}
+
 HWND WaitForVisibleThreadWindow(DWORD thread_id, unsigned timeout_ms) {
     HWND found = nullptr;
     WaitUntil([&] { return (found = FindVisibleThreadWindow(thread_id)) != nullptr; }, timeout_ms, 20);

@@ -1,4 +1,4 @@
-// The helpers the tests and their peers share: the log appender, hex text.
+// The helpers the tests and their peers share: the log appender, hex text, finding windows.
 #include <windows.h>
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 
 #include "testsupport/hex.h"
 #include "testsupport/text_file.h"
+#include "testsupport/window_capture.h"
 
 namespace {
 
@@ -76,6 +77,24 @@ TEST(HexLower, TwoLowerCaseDigitsPerByte) {
     EXPECT_EQ(testsupport::HexLower(std::string("{\x00\xff\x0a", 4)), "7b00ff0a");
     const std::vector<std::uint8_t> bytes{0x01, 0xAB, 0x80};
     EXPECT_EQ(testsupport::HexLower(bytes), "01ab80");
+}
+
+}  // namespace
+
+namespace {
+
+// A window of this process, found by what the caller accepts; none while it is hidden.
+TEST(ProcessWindow, FoundByPredicateOnlyWhenVisible) {
+    const HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"testsupport-probe", WS_POPUP, 1200, 900, 20, 20,
+                                        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(hwnd);
+    auto isProbe = [hwnd](HWND h) { return h == hwnd; };
+    EXPECT_EQ(testsupport::FindVisibleProcessWindow(::GetCurrentProcessId(), isProbe), nullptr);
+    ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+    EXPECT_EQ(testsupport::WaitForVisibleProcessWindow(::GetCurrentProcessId(), isProbe), hwnd);
+    EXPECT_EQ(testsupport::FindVisibleProcessWindow(::GetCurrentProcessId(), [](HWND) { return false; }), nullptr);
+    EXPECT_EQ(testsupport::FindVisibleProcessWindow(::GetCurrentProcessId() + 4, isProbe), nullptr);
+    ::DestroyWindow(hwnd);
 }
 
 }  // namespace
