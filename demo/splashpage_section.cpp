@@ -10,29 +10,22 @@
 #include "testsupport/library.h"
 #include "testsupport/window_capture.h"
 #include "wincore/text.h"
+#include "wincore/unique_resource.h"
 
 namespace demo {
 namespace {
-
-HWND FindSplash(DWORD tid) {
-    for (int i = 0; i < 500; ++i) {
-        HWND found = testsupport::FindVisibleThreadWindow(tid);
-        if (found) return found;
-        ::Sleep(20);
-    }
-    return nullptr;
-}
 
 void RunSplash(Context& ctx) {
     testsupport::Library lib(L"splashpage.dll");
     auto ShowDialog = lib.Get<uintptr_t (*)()>("ShowDialog");
     auto CloseDialog = lib.Get<intptr_t (*)()>("CloseDialog");
 
-    HANDLE thread = reinterpret_cast<HANDLE>(ShowDialog());
+    const wincore::UniqueHandle owned(reinterpret_cast<HANDLE>(ShowDialog()));
+    const HANDLE thread = owned.get();
     std::printf("  ShowDialog() = thread handle %p (thread %lu)\n", static_cast<void*>(thread),
                 thread ? ::GetThreadId(thread) : 0ul);
     if (!thread) return ctx.Fail("no splash thread");
-    HWND hwnd = FindSplash(::GetThreadId(thread));
+    HWND hwnd = testsupport::WaitForVisibleThreadWindow(::GetThreadId(thread));
     if (!hwnd) return ctx.Fail("the splash window did not appear");
     RECT r{};
     ::GetWindowRect(hwnd, &r);
@@ -49,7 +42,6 @@ void RunSplash(Context& ctx) {
     const bool ended = ::WaitForSingleObject(thread, 10000) == WAIT_OBJECT_0;
     std::printf("  splash thread ended: %s\n", ended ? "yes" : "no");
     if (!ended) ctx.Fail("the splash thread did not end");
-    ::CloseHandle(thread);
 }
 
 const Registration kRegistration{"splashpage", 40, RunSplash};

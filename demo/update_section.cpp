@@ -17,34 +17,19 @@
 #include "testsupport/process.h"
 #include "testsupport/window_capture.h"
 #include "wincore/text.h"
+#include "wincore/unique_resource.h"
 
 namespace demo {
 namespace {
 
-struct Find {
-    DWORD pid;
-    HWND hwnd = nullptr;
-};
-
-BOOL CALLBACK FindDialog(HWND hwnd, LPARAM lp) {
-    auto* f = reinterpret_cast<Find*>(lp);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == f->pid && ::IsWindowVisible(hwnd) && ::GetDlgItem(hwnd, 1000)) {
-        f->hwnd = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 std::string ReadText(const std::wstring& path) {
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return {};
+    const wincore::UniqueHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!file) return {};
     std::string out;
     char buf[4096];
     DWORD got = 0;
-    while (::ReadFile(f, buf, sizeof(buf), &got, nullptr) && got) out.append(buf, got);
-    ::CloseHandle(f);
+    while (::ReadFile(file.get(), buf, sizeof(buf), &got, nullptr) && got) out.append(buf, got);
     return out;
 }
 
@@ -77,21 +62,19 @@ void RunUpdate(Context& ctx) {
     std::printf("  Update.exe %s\n", job.c_str());
     testsupport::ChildProcess update(L"Update.exe", wincore::Utf8ToWide(job), false);
 
-    Find f{update.pid()};
-    for (int i = 0; i < 300 && !f.hwnd; ++i) {
-        ::EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&f));
-        if (!f.hwnd) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    if (!f.hwnd) return ctx.Fail("the update dialog did not appear");
-    HWND bar = ::GetDlgItem(f.hwnd, 1000);
+    // The update dialog: the one with the progress bar.
+    const HWND dialog = testsupport::WaitForVisibleProcessWindow(
+        update.pid(), [](HWND hwnd) { return ::GetDlgItem(hwnd, 1000) != nullptr; }, 30000);
+    if (!dialog) return ctx.Fail("the update dialog did not appear");
+    HWND bar = ::GetDlgItem(dialog, 1000);
     LRESULT pos = 0;
     for (int i = 0; i < 200 && (pos = ::SendMessageW(bar, PBM_GETPOS, 0, 0)) < 30; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ::SetEnvironmentVariableW(L"TORVIA_ARTIFACTS", ctx.out_dir.c_str());
     // The skinned window as it is now: let it paint the last position first.
-    ::RedrawWindow(f.hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const std::wstring shot = testsupport::SaveScreenshot(testsupport::CaptureWindow(f.hwnd), L"update-downloading");
+    const std::wstring shot = testsupport::SaveScreenshot(testsupport::CaptureWindow(dialog), L"update-downloading");
     std::printf("  downloading at %d%%: screenshot %s\n", static_cast<int>(pos), wincore::WideToUtf8(shot).c_str());
 
     const long code = update.Wait(60000);

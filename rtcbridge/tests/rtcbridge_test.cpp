@@ -25,6 +25,7 @@
 #include "rtcbridge_test_credentials.h"
 #include "testsupport/library.h"
 #include "testsupport/wait.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 
@@ -163,10 +164,10 @@ protected:
     // Injects the engine states 0, 1, 0 and holds the message thread inside the callback
     // of the first until ReleaseHold; returns once the other two wait behind it.
     void HoldThreeEngineStates() {
-        m_release = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        m_release.reset(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
         m_held = false;
         g_gate = [this](const char*) {
-            if (!m_held.exchange(true)) ::WaitForSingleObject(m_release, 10000);
+            if (!m_held.exchange(true)) ::WaitForSingleObject(m_release.get(), 10000);
         };
         auto inject = Engine<decltype(&zego_test_inject_engine_state)>("zego_test_inject_engine_state");
         ASSERT_EQ(inject(0), 0);
@@ -178,14 +179,13 @@ protected:
 
     // Lets the held event finish and waits until everything queued has been delivered.
     void ReleaseHold() {
-        ::SetEvent(m_release);
+        ::SetEvent(m_release.get());
         Settle();
         g_gate = nullptr;
-        ::CloseHandle(m_release);
-        m_release = nullptr;
+        m_release.reset();
     }
 
-    HANDLE m_release = nullptr;
+    wincore::UniqueHandle m_release;
     std::atomic<bool> m_held{false};
 
     std::string CallLog() {

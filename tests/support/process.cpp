@@ -32,7 +32,7 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& args
         ::DeleteCriticalSection(&m_lock);
         throw std::runtime_error("CreateProcess failed: error " + std::to_string(::GetLastError()));
     }
-    ::CloseHandle(pi.hThread);
+    wincore::UniqueHandle(pi.hThread).reset();  // only the process is watched
     m_process.reset(pi.hProcess);
     m_pid = pi.dwProcessId;
     write_end.reset();  // only the child holds the write end now: EOF when it ends

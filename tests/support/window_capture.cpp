@@ -2,6 +2,7 @@
 
 #include "pngwrite/png_writer.h"
 #include "testsupport/paths.h"
+#include "testsupport/wait.h"
 #include "wincore/text.h"
 #include "wincore/unique_resource.h"
 
@@ -20,8 +21,9 @@ Image CaptureWindow(HWND hwnd, bool client_only) {
     img.height = r.bottom - r.top;
     if (img.width <= 0 || img.height <= 0) return img;
 
-    HDC src = client_only ? ::GetDC(hwnd) : ::GetWindowDC(hwnd);
-    if (!src) return {};
+    const wincore::WindowDc dc(hwnd, client_only ? ::GetDC(hwnd) : ::GetWindowDC(hwnd));
+    if (!dc) return {};
+    const HDC src = dc.get();
     wincore::UniqueMemoryDc mem(::CreateCompatibleDC(src));
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -40,7 +42,6 @@ Image CaptureWindow(HWND hwnd, bool client_only) {
         img.pixels.assign(p, p + static_cast<size_t>(img.width) * img.height);
         for (auto& px : img.pixels) px &= 0x00FFFFFFu;
     }
-    ::ReleaseDC(hwnd, src);
     return img;
 }
 
@@ -55,6 +56,41 @@ BOOL CALLBACK TakeFirstVisible(HWND hwnd, LPARAM out) {
 HWND FindVisibleThreadWindow(DWORD thread_id) {
     HWND found = nullptr;
     ::EnumThreadWindows(thread_id, TakeFirstVisible, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+namespace {
+struct ProcessWindowSearch {
+    DWORD process_id;
+    const std::function<bool(HWND)>* accept;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK TakeAcceptedProcessWindow(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<ProcessWindowSearch*>(param);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != search->process_id || !::IsWindowVisible(hwnd) || !(*search->accept)(hwnd)) return TRUE;
+    search->found = hwnd;
+    return FALSE;
+}
+}  // namespace
+
+HWND FindVisibleProcessWindow(DWORD process_id, const std::function<bool(HWND)>& accept) {
+    ProcessWindowSearch search{process_id, &accept};
+    ::EnumWindows(&TakeAcceptedProcessWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForVisibleProcessWindow(DWORD process_id, const std::function<bool(HWND)>& accept, unsigned timeout_ms) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindVisibleProcessWindow(process_id, accept)) != nullptr; }, timeout_ms, 20);
+    return found;
+}
+
+HWND WaitForVisibleThreadWindow(DWORD thread_id, unsigned timeout_ms) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindVisibleThreadWindow(thread_id)) != nullptr; }, timeout_ms, 20);
     return found;
 }
 

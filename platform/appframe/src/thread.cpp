@@ -16,10 +16,6 @@ unsigned __stdcall ThreadEntry(void* p) {
 }
 }  // namespace
 
-WorkerThread::~WorkerThread() {
-    if (m_hThread) ::CloseHandle(m_hThread);
-}
-
 std::unique_ptr<WorkerThread> BeginThread(ThreadProc proc, LPVOID param, int priority, UINT stackSize, DWORD flags) {
     auto* start = new Start{proc, param};
     unsigned id = 0;

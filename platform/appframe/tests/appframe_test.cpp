@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appframe/appframe.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 
@@ -123,8 +124,9 @@ TEST(AppFrame, CommandLineTail) {
 namespace {
 
 TEST(AppFrame, ADllSeesItsOwnResources) {
-    HMODULE dll = ::LoadLibraryW(L"appframe_test_dll.dll");
-    ASSERT_TRUE(dll);
+    const wincore::UniqueHModule library(::LoadLibraryW(L"appframe_test_dll.dll"));
+    ASSERT_TRUE(library);
+    const HMODULE dll = library.get();
     auto moduleOf = reinterpret_cast<HINSTANCE (*)()>(::GetProcAddress(dll, "ModuleOfFramework"));
     auto loadText = reinterpret_cast<int (*)(wchar_t*, int)>(::GetProcAddress(dll, "LoadText"));
     auto pictureSize = reinterpret_cast<DWORD (*)()>(::GetProcAddress(dll, "PictureSize"));
@@ -136,7 +138,6 @@ TEST(AppFrame, ADllSeesItsOwnResources) {
     EXPECT_GT(pictureSize(), 0u);
     // The program's own copy of the framework still names the program.
     EXPECT_EQ(appframe::LoadResString(201), L"");
-    ::FreeLibrary(dll);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include "wincore/unique_resource.h"
+
 namespace appframe {
 
 using ThreadProc = UINT (*)(LPVOID param);
@@ -14,20 +16,19 @@ using ThreadProc = UINT (*)(LPVOID param);
 class WorkerThread {
 public:
     WorkerThread(HANDLE handle, UINT id) noexcept : m_hThread(handle), m_nThreadID(id) {}
-    ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
 
-    HANDLE Handle() const noexcept { return m_hThread; }
+    HANDLE Handle() const noexcept { return m_hThread.get(); }
     UINT Id() const noexcept { return m_nThreadID; }
-    DWORD Resume() const noexcept { return ::ResumeThread(m_hThread); }
+    DWORD Resume() const noexcept { return ::ResumeThread(m_hThread.get()); }
     // Waits for the thread; true when it ended within the time.
     bool Join(DWORD timeoutMs = INFINITE) const noexcept {
-        return ::WaitForSingleObject(m_hThread, timeoutMs) == WAIT_OBJECT_0;
+        return ::WaitForSingleObject(m_hThread.get(), timeoutMs) == WAIT_OBJECT_0;
     }
 
 private:
-    HANDLE m_hThread;
+    wincore::UniqueHandle m_hThread;
     UINT m_nThreadID;
 };
 

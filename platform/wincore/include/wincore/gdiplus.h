@@ -10,6 +10,8 @@
 
 namespace wincore {
 
+// Make it the first data member of the class whose members hold GDI+ objects: members
+// go in reverse order, so every image, font and bitmap is gone before the shut-down.
 class GdiplusSession {
 public:
     GdiplusSession() noexcept {

@@ -107,20 +107,61 @@ using UniqueHFont = UniqueResource<NullTraits<HFONT, DeleteGdiFont>>;
 using UniqueHBrush = UniqueResource<NullTraits<HBRUSH, DeleteGdiBrush>>;
 using UniqueHGlobal = UniqueResource<NullTraits<HGLOBAL, FreeGlobal>>;
 
-// A window's device context from GetDC, released to its window.
+// A window's device context, released to its window: GetDC (the client area, or the
+// screen for a null window) by default, or one the caller took with GetWindowDC.
 class WindowDc {
 public:
     explicit WindowDc(HWND hwnd) noexcept : m_hwnd(hwnd), m_dc(::GetDC(hwnd)) {}
-    ~WindowDc() {
-        if (m_dc) ::ReleaseDC(m_hwnd, m_dc);
+    // Takes over `dc`, which came from GetDC or GetWindowDC of `hwnd`.
+    WindowDc(HWND hwnd, HDC dc) noexcept : m_hwnd(hwnd), m_dc(dc) {}
+    ~WindowDc() { reset(); }
+    WindowDc(WindowDc&& other) noexcept
+        : m_hwnd(other.m_hwnd), m_dc(std::exchange(other.m_dc, nullptr)) {}
+    WindowDc& operator=(WindowDc&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_hwnd = other.m_hwnd;
+            m_dc = std::exchange(other.m_dc, nullptr);
+        }
+        return *this;
     }
     WindowDc(const WindowDc&) = delete;
     WindowDc& operator=(const WindowDc&) = delete;
     [[nodiscard]] HDC get() const noexcept { return m_dc; }
     explicit operator bool() const noexcept { return m_dc != nullptr; }
 
+    // Releases the DC now, keeping the thread's last error.
+    void reset() noexcept {
+        if (HDC dc = std::exchange(m_dc, nullptr)) {
+            const DWORD error = ::GetLastError();
+            ::ReleaseDC(m_hwnd, dc);
+            ::SetLastError(error);
+        }
+    }
+
 private:
     HWND m_hwnd;
+    HDC m_dc;
+};
+
+// BeginPaint for one scope (a WM_PAINT handler); EndPaint when it closes.
+class PaintScope {
+public:
+    explicit PaintScope(HWND hwnd) noexcept : m_hwnd(hwnd), m_dc(::BeginPaint(hwnd, &m_ps)) {}
+    ~PaintScope() {
+        const DWORD error = ::GetLastError();
+        ::EndPaint(m_hwnd, &m_ps);
+        ::SetLastError(error);
+    }
+    PaintScope(const PaintScope&) = delete;
+    PaintScope& operator=(const PaintScope&) = delete;
+
+    [[nodiscard]] HDC dc() const noexcept { return m_dc; }
+    [[nodiscard]] const PAINTSTRUCT& ps() const noexcept { return m_ps; }
+
+private:
+    HWND m_hwnd;
+    PAINTSTRUCT m_ps{};
     HDC m_dc;
 };
 

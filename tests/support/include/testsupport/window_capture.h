@@ -3,6 +3,7 @@
 // context (exact under Wine even when covered), and saved as PNG screenshots.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,13 @@ struct Image {
 Image CaptureWindow(HWND hwnd, bool client_only = false);
 // The first visible top-level window of a thread, or null.
 HWND FindVisibleThreadWindow(DWORD thread_id);
+// Waits for that window to appear; null when the deadline passes first.
+HWND WaitForVisibleThreadWindow(DWORD thread_id, unsigned timeout_ms = 10000);
+// The first visible top-level window of process `process_id` that `accept` takes, or
+// null; and the same, waited for until the deadline.
+HWND FindVisibleProcessWindow(DWORD process_id, const std::function<bool(HWND)>& accept);
+HWND WaitForVisibleProcessWindow(DWORD process_id, const std::function<bool(HWND)>& accept,
+                                 unsigned timeout_ms = 10000);
 
 // Saves the image as <dir>\<name>.png (dir: ArtifactDir() when empty); returns the path.
 std::wstring SaveScreenshot(const Image& image, const std::wstring& name, const std::wstring& dir = {});
