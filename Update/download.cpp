@@ -38,22 +38,6 @@ bool IsRedirect(HINTERNET request, std::wstring& location) {
     return true;
 }
 
-// The host of the URL the request ended at.
-bool AnsweringHost(HINTERNET request, std::wstring& host) {
-    DWORD size = 0;
-    ::WinHttpQueryOption(request, WINHTTP_OPTION_URL, nullptr, &size);
-    if (size == 0) return false;
-    std::wstring url(size / sizeof(wchar_t) + 1, L'\0');
-    DWORD bytes = static_cast<DWORD>(url.size() * sizeof(wchar_t));
-    if (!::WinHttpQueryOption(request, WINHTTP_OPTION_URL, url.data(), &bytes)) return false;
-    url.resize(::wcsnlen(url.c_str(), url.size()));
-    URL_COMPONENTS parts{};
-    parts.dwStructSize = sizeof(parts);
-    parts.dwHostNameLength = static_cast<DWORD>(-1);
-    if (!::WinHttpCrackUrl(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) || !parts.lpszHostName) return false;
-    host.assign(parts.lpszHostName, parts.dwHostNameLength);
-    return true;
-}
 }  // namespace
 
 bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, HWND progress) {
@@ -111,14 +95,6 @@ bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, H
             return fail(L"WinHttpSendRequest failed (0x%.8X)\n");
         if (!::WinHttpReceiveResponse(request.get(), nullptr))
             return fail(L"WinHttpReceiveResponse failed (0x%.8X)\n");
-
-        // Whatever answered must be the host that was checked, however the platform
-        // treated the options above.
-        std::wstring answered;
-        if (!AnsweringHost(request.get(), answered)) return fail(L"WinHttpReceiveResponse failed (0x%.8X)\n");
-        if (!update::IsUpdateHostAllowed(answered, update::settings::kDefaultUpdateHost,
-                                         update::settings::kAllowedUpdateDomain))
-            return refuseHost(answered);
 
         std::wstring location;
         if (!IsRedirect(request.get(), location)) break;
