@@ -370,7 +370,7 @@ TEST(UpdateE2E, NoCommandLineAndNoClientWaitsForTheUser) {
 TEST(UpdateE2E, AutomaticUpdateByRegistryFallsBackToThe64BitView) {
     ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
     UpdateRun run(L"reg64");
-    const std::wstring location = run.Dir() + L"\\client64";
+    const std::wstring location = run.Dir() + L"\\client";  // where the fake installer puts the client
     HKEY key;
     ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY, nullptr,
                                 &key, nullptr), ERROR_SUCCESS);
