@@ -352,8 +352,17 @@ TEST(UpdateDialog, BorderlessRoundedCentredWithBackgroundAndVersion) {
     {
         DWORD_PTR r;
         ::SendMessageTimeoutW(about, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r);
-        ::WaitForInputIdle(run.process(), 5000);
-        Save(testsupport::CaptureWindow(about, false), L"about");
+        // Captured until two captures in a row agree (the box's children paint after it).
+        Image last, now;
+        WaitFor([&] {
+            ::RedrawWindow(about, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            ::WaitForInputIdle(run.process(), 1000);
+            now = testsupport::CaptureWindow(about, true);
+            const bool same = !last.pixels.empty() && now.pixels == last.pixels && !NeedsPaint(about);
+            last = now;
+            return same;
+        }, 5000);
+        Save(now, L"about");
     }
     ::PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     EXPECT_TRUE(WaitFor([&] { return !::IsWindow(about); }, 5000));
