@@ -252,22 +252,26 @@ public:
     // The message box's text; presses OK. Empty when none appears.
     std::wstring AnswerBox(int ms = 45000) const {
         HWND box = nullptr;
+        std::wstring text;
+        // A box is read once it is shown with its text (it is found by its title while
+        // it is still being built).
         WaitFor(
             [&] {
                 box = ::FindWindowW(L"#32770", L"Update");
                 DWORD pid = 0;
                 if (box) ::GetWindowThreadProcessId(box, &pid);
-                return box && pid == m_proc->pid() && box != m_dlg;
+                if (!box || pid != m_proc->pid() || box == m_dlg || !::IsWindowVisible(box)) return false;
+                text.clear();
+                for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+                    wchar_t cls[32] = {}, t[1024] = {};
+                    ::GetClassNameW(c, cls, 32);
+                    ::GetWindowTextW(c, t, 1024);
+                    if (_wcsicmp(cls, L"Static") == 0 && wcslen(t) > text.size()) text = t;
+                }
+                return !text.empty();
             },
             ms);
-        if (!box || box == m_dlg) return {};
-        std::wstring text;
-        for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-            wchar_t cls[32] = {}, t[1024] = {};
-            ::GetClassNameW(c, cls, 32);
-            ::GetWindowTextW(c, t, 1024);
-            if (_wcsicmp(cls, L"Static") == 0 && wcslen(t) > text.size()) text = t;
-        }
+        if (!box || box == m_dlg || text.empty()) return {};
         ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         WaitFor([&] { return !::IsWindow(box); }, 5000);
         return text;
