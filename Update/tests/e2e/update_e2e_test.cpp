@@ -431,6 +431,39 @@ TEST(UpdateE2E, ManualInstallationIntoADriveRoot) {
     EXPECT_NE(::GetFileAttributesW(L"U:\\VELA\\VELA.exe"), INVALID_FILE_ATTRIBUTES);
 }
 
+// From the first byte written to the installer's start, nobody else can open the file
+// for writing: during the (slow) download the writer shares nothing, during the proofs
+// and the run the flow's hold shares reading only.
+// Disabled: it finds the moment between the download closing its writer and the flow
+// taking its hold, when another process can open the file for writing (and, holding it
+// then, makes the hold fail). Enable it with the fix that keeps the file held across.
+TEST(UpdateE2E, DISABLED_TheInstallerCannotBeWrittenFromDownloadToStart) {
+    UpdateRun run(L"held");
+    run.StartJson("{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"pwd\":" + JsonString(run.Dir() + L"\\client") +
+                  ",\"isUpdate\":true}");
+    int attempts = 0, written = 0;
+    testsupport::WaitUntil(
+        [&] {
+            if (run.Log().find("installer cmdline") != std::string::npos || run.Wait(0) != -1) return true;
+            for (const auto& name : run.LeftInstallers()) {
+                const std::wstring path = EnvVar(L"APPDATA") + L"\\" + name;
+                HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+                ++attempts;
+                if (f != INVALID_HANDLE_VALUE) {
+                    ++written;
+                    ::CloseHandle(f);
+                }
+            }
+            return false;
+        },
+        60000, 1);
+    EXPECT_EQ(run.WaitNoBox(), 0);
+    EXPECT_GT(attempts, 10);
+    EXPECT_EQ(written, 0) << "opened for writing " << written << " times in " << attempts;
+    ExpectHeldWhileRunning(run.Log());
+}
+
 // Refused directories: nothing starts, the user can correct the box. A text with a
 // double quote would otherwise reach the installer as switches of its own: this one
 // names an existing folder (C:\Windows\" /NOICONS "\.. is C:\Windows to the file
