@@ -16,6 +16,28 @@
 namespace {
 inline void CloseInternet(HINTERNET h) noexcept { ::WinHttpCloseHandle(h); }
 using UniqueHInternet = wincore::UniqueResource<wincore::NullTraits<HINTERNET, CloseInternet>>;
+
+// True for a 3xx answer that names where to go, with that place in `location`.
+bool IsRedirect(HINTERNET request, std::wstring& location) {
+    DWORD status = 0, size = sizeof(status);
+    if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                               WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
+        return false;
+    if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
+    size = 0;
+    ::WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                          &size, WINHTTP_NO_HEADER_INDEX);
+    if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return false;
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD bytes = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &bytes,
+                               WINHTTP_NO_HEADER_INDEX))
+        return false;
+    text.resize(bytes / sizeof(wchar_t));
+    location = text;
+    return true;
+}
+
 }  // namespace
 
 bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, HWND progress) {
@@ -33,8 +55,7 @@ bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, H
     // Declared in reverse closing order: request, connection, root handle.
     UniqueHInternet session, connect, request;
     wincore::UniqueHandle file;
-    auto fail = [&](const wchar_t* format) {
-        ShowMessage(format, ::GetLastError());
+    auto cleanUp = [&] {
         file.reset();
         if (!filePath.empty()) ::DeleteFileW(filePath.c_str());
         request.reset();
@@ -42,18 +63,57 @@ bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, H
         session.reset();
         return false;
     };
+    auto fail = [&](const wchar_t* format) {
+        ShowMessage(format, ::GetLastError());
+        return cleanUp();
+    };
+    auto refuseHost = [&](const std::wstring& named) {
+        ShowMessage(L"Update host not allowed: %ls", named.c_str());
+        return cleanUp();
+    };
 
     session.reset(::WinHttpOpen(L"DownloadFile", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                 WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return fail(L"WinHttpOpen failed (0x%.8X)\n");
-    connect.reset(::WinHttpConnect(session.get(), host.c_str(), INTERNET_DEFAULT_HTTPS_PORT, 0));
-    if (!connect) return fail(L"WinHttpConnect failed (0x%.8X)\n");
-    request.reset(::WinHttpOpenRequest(connect.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                       WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
-    if (!request) return fail(L"WinHttpOpenRequest failed (0x%.8X)\n");
-    if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-        return fail(L"WinHttpSendRequest failed (0x%.8X)\n");
-    if (!::WinHttpReceiveResponse(request.get(), nullptr)) return fail(L"WinHttpReceiveResponse failed (0x%.8X)\n");
+
+    // WinHTTP would follow a redirect to any host on its own. Redirects are followed
+    // here instead, each one only to a host that passes the same allow-list, over
+    // HTTPS on port 443, and at most kMaxRedirects of them.
+    constexpr int kMaxRedirects = 10;
+    for (int hops = 0;; ++hops) {
+        connect.reset(::WinHttpConnect(session.get(), host.c_str(), INTERNET_DEFAULT_HTTPS_PORT, 0));
+        if (!connect) return fail(L"WinHttpConnect failed (0x%.8X)\n");
+        request.reset(::WinHttpOpenRequest(connect.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+                                           WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
+        if (!request) return fail(L"WinHttpOpenRequest failed (0x%.8X)\n");
+        DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
+        DWORD disable = WINHTTP_DISABLE_REDIRECTS;
+        const BOOL policySet = ::WinHttpSetOption(request.get(), WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof(policy));
+        const BOOL disabled = ::WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &disable, sizeof(disable));
+        if (!policySet && !disabled) return fail(L"WinHttpOpenRequest failed (0x%.8X)\n");
+        if (!::WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+            return fail(L"WinHttpSendRequest failed (0x%.8X)\n");
+        if (!::WinHttpReceiveResponse(request.get(), nullptr))
+            return fail(L"WinHttpReceiveResponse failed (0x%.8X)\n");
+
+        std::wstring location;
+        if (!IsRedirect(request.get(), location)) break;
+        update::RedirectTarget target;
+        if (!update::ResolveRedirect(host, path, location, target)) return refuseHost(location);
+        if (!update::IsUpdateHostAllowed(target.host, update::settings::kDefaultUpdateHost,
+                                         update::settings::kAllowedUpdateDomain))
+            return refuseHost(target.host);
+        // The host is allowed, but not the way to reach it.
+        if (target.scheme != L"https" || target.port != INTERNET_DEFAULT_HTTPS_PORT) return refuseHost(location);
+        if (hops == kMaxRedirects) {
+            ::SetLastError(ERROR_WINHTTP_REDIRECT_FAILED);
+            return fail(L"WinHttpReceiveResponse failed (0x%.8X)\n");
+        }
+        host = target.host;
+        path = target.path;
+        request.reset();
+        connect.reset();
+    }
 
     // The total from the content length; 0 when the response gives none. The status
     // code is not examined: the body is the file, and the proofs judge it later.
@@ -77,8 +137,8 @@ bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, H
         ::WriteFile(file.get(), buffer, got, &written, nullptr);
         received += got;
         if (total != 0) {
-            const auto percent = static_cast<LPARAM>(received * 100 / total);
-            if (percent > ::SendMessageW(progress, PBM_GETPOS, 0, 0))
+            const int percent = update::DownloadPercent(received, total);
+            if (percent > static_cast<int>(::SendMessageW(progress, PBM_GETPOS, 0, 0)))
                 ::SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
         }
         available = 0;

@@ -7,7 +7,7 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
+#include <cwchar>
 #include <memory>
 #include <vector>
 
@@ -17,13 +17,36 @@
 #include "update_settings.h"
 #include "wincore/unique_resource.h"
 
+namespace {
+// Fixed once at start-up, before any worker exists, and never changed or destroyed:
+// a worker's message box reads nothing that the dialog's thread owns.
+wchar_t g_messageTitle[MAX_PATH] = L"Update";
+DWORD g_uiThread = 0;
+}  // namespace
+
+void InitMessages() {
+    const std::wstring name = appframe::ProgramName();
+    if (!name.empty() && name.size() < MAX_PATH) std::wcsncpy(g_messageTitle, name.c_str(), MAX_PATH - 1);
+    g_uiThread = ::GetCurrentThreadId();
+}
+
 void ShowMessage(const wchar_t* format, ...) {
     wchar_t text[1024];
     va_list args;
     va_start(args, format);
     std::vswprintf(text, sizeof(text) / sizeof(text[0]), format, args);
     va_end(args);
-    appframe::AppMessageBox(text, MB_OK);
+    if (g_uiThread != 0 && ::GetCurrentThreadId() == g_uiThread)
+        appframe::AppMessageBox(text, MB_OK);  // owned by the dialog when it exists
+    else
+        ::MessageBoxW(nullptr, text, g_messageTitle, MB_OK);
+}
+
+void EndProcess(UINT exitCode) {
+    // ExitProcess stops every other thread before anything is torn down, so no
+    // destructor or run-time clean-up runs while the dialog's thread or the install
+    // flow still uses what it would release.
+    ::ExitProcess(exitCode);
 }
 
 std::wstring TemporaryInstallerPath() {
@@ -126,5 +149,5 @@ UINT InstallThreadProc(LPVOID param) {
     hold.reset();
 
     ::ShellExecuteW(nullptr, L"open", plan.clientProgram.c_str(), nullptr, plan.clientDirectory.c_str(), SW_SHOWNORMAL);
-    std::exit(0);
+    EndProcess(0);
 }

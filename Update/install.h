@@ -47,5 +47,13 @@ bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, H
 std::wstring ComputeFileMd5(const std::wstring& path);
 bool VerifyInstallerSignature(const std::wstring& path);
 
-// Message box titled with the program's name, text formatted printf-style.
+// Fixes the message boxes' title (the program's name) and the user-interface thread;
+// called once at start-up, before the dialog and any worker exist.
+void InitMessages();
+// Message box titled with the program's name, text formatted printf-style. On the
+// user-interface thread it is owned by the dialog; on any other thread it has no owner
+// and reads only what InitMessages fixed.
 void ShowMessage(const wchar_t* format, ...);
+// Ends the updater with `exitCode` without running destructors or run-time clean-up
+// under another live thread of it.
+[[noreturn]] void EndProcess(UINT exitCode);

@@ -1,6 +1,7 @@
 // Resource ids of Update.exe (shared by the .rc file and the code).
 #pragma once
 
+#define IDD_ABOUTBOX 100
 #define IDS_ABOUTBOX 101
 #define IDD_UPDATE_DIALOG 102
 #define IDR_MAINFRAME 140
@@ -24,3 +25,6 @@
 #define IDC_BTN_BROWSE 1015
 #define IDC_BTN_AGREEMENT 1016
 #define IDC_BTN_CUSTOM 1017
+#define IDC_ABOUT_NAME 1020
+#define IDC_ABOUT_VERSION 1021
+#define IDC_ABOUT_COPYRIGHT 1022

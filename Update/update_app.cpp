@@ -14,6 +14,7 @@ public:
 };
 
 BOOL CUpdateApp::InitInstance() {
+    InitMessages();
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&icc);
     App::InitInstance();
@@ -23,7 +24,33 @@ BOOL CUpdateApp::InitInstance() {
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;
+    // Closed while the install flow still runs (a download, a message box of its own):
+    // the program ends here, before the dialog's destructor and the run-time's clean-up,
+    // which would otherwise run while the flow goes on.
+    if (dlg.InstallFlowRunning()) EndProcess(0);
     return FALSE;
 }
 
 CUpdateApp theApp;
+
+#ifdef UPDATE_TEST_PROBES
+namespace {
+// Test builds only: records in the tests' log that the run-time's clean-up ran the
+// program's static destructors, so a test can tell an end that ran them from one
+// that did not.
+struct EndProbe {
+    ~EndProbe() {
+        wchar_t log[MAX_PATH] = {};
+        const DWORD n = ::GetEnvironmentVariableW(L"TORVIA_TEST_LOG", log, MAX_PATH);
+        if (n == 0 || n >= MAX_PATH) return;
+        HANDLE f = ::CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (f == INVALID_HANDLE_VALUE) return;
+        static const char line[] = "updater static destructors ran\n";
+        DWORD written = 0;
+        ::WriteFile(f, line, sizeof(line) - 1, &written, nullptr);
+        ::CloseHandle(f);
+    }
+} g_endProbe;
+}  // namespace
+#endif

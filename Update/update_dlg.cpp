@@ -18,6 +18,7 @@ using std::min;
 
 #include <vector>
 
+#include "about_dlg.h"
 #include "controls/png_resource.h"
 #include "resource.h"
 #include "skin/dialog_layout.h"
@@ -164,7 +165,7 @@ APPFRAME_BEGIN_MESSAGE_MAP(CUpdateDlg)
     APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
     APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
     APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
-    APPFRAME_ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
+    APPFRAME_ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
     APPFRAME_ON_MESSAGE(WM_UPDATE_INSTALLING, OnInstalling)
     APPFRAME_ON_BN_CLICKED(IDC_BTN_INSTALL, OnInstall)
     APPFRAME_ON_BN_CLICKED(IDC_BTN_MINIMIZE, OnMinimize)
@@ -187,6 +188,10 @@ BOOL CUpdateDlg::OnInitDialog() {
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
     ::SetClassLongPtrW(m_hWnd, GCL_STYLE, ::GetClassLongPtrW(m_hWnd, GCL_STYLE) | CS_DROPSHADOW);
+    // Every visible child paints all of its own rectangle (the picture controls over
+    // their cut-out of the background, the edit box itself), so the dialog's paint
+    // leaves them out instead of drawing under them first.
+    ::SetWindowLongPtrW(m_hWnd, GWL_STYLE, ::GetWindowLongPtrW(m_hWnd, GWL_STYLE) | WS_CLIPCHILDREN);
 
     ::MoveWindow(m_hWnd, 0, 0, m_nWidth, m_nHeight, TRUE);
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
@@ -233,6 +238,12 @@ void CUpdateDlg::PlaceControls() {
     m_btnCustom.Place(L.custom);
     ::MoveWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), L.install_dir.rect.x, L.install_dir.rect.y,
                  L.install_dir.rect.width, L.install_dir.rect.height, TRUE);
+    // The template's owner-drawn statics have no role: outside the window they cover
+    // nothing, so neither they nor the dialog ever draw for them.
+    for (int i = 0; i < 7; ++i) {
+        const auto& r = L.empty_statics[i];
+        ::MoveWindow(GetDlgItem(IDC_STATIC_1004 + i), r.x, r.y, r.width, r.height, FALSE);
+    }
 }
 
 void CUpdateDlg::OnDestroy() {
@@ -241,10 +252,28 @@ void CUpdateDlg::OnDestroy() {
     m_install.reset();
 }
 
+namespace {
+// The directory box as the installation directory: its text made a full path, or
+// empty when it cannot be one. A double quote is refused outright: the directory goes
+// into the installer's command line between double quotes.
+std::wstring FullInstallDir(HWND box) {
+    const int length = ::GetWindowTextLengthW(box);
+    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
+    if (text.empty() || !update::InstallBoxTextIsSafe(text)) return {};
+    wchar_t full[MAX_PATH] = {};
+    const DWORD n = ::GetFullPathNameW(text.c_str(), MAX_PATH, full, nullptr);
+    if (n == 0 || n >= MAX_PATH) return {};
+    return full;
+}
+}  // namespace
+
 void CUpdateDlg::OnInstall() {
-    wchar_t dir[MAX_PATH] = {};
-    ::GetDlgItemTextW(m_hWnd, IDC_EDIT_INSTALL_DIR, dir, MAX_PATH);
-    if (!::PathIsDirectoryW(dir) && !::PathIsRootW(dir)) {
+    // The flow runs once per run: a second request (a queued click, the automatic
+    // start) while it runs is ignored.
+    if (m_pInstallThread) return;
+    const std::wstring dir = FullInstallDir(GetDlgItem(IDC_EDIT_INSTALL_DIR));
+    if (dir.empty() || (!::PathIsDirectoryW(dir.c_str()) && !::PathIsRootW(dir.c_str()))) {
         appframe::AppMessageBox(L"无效的目录，请重新选择", MB_OK);
         return;
     }
@@ -321,7 +350,23 @@ void CUpdateDlg::OnAgreement() {
 void CUpdateDlg::OnMinimize() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }
 
 namespace {
+// COM for the picker's thread, apartment-threaded: the new-style picker hosts COM
+// objects and needs it. Undone only when this call was the one that started it.
+class ComApartment {
+public:
+    ComApartment() noexcept : m_hr(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+    ~ComApartment() {
+        if (SUCCEEDED(m_hr)) ::CoUninitialize();
+    }
+    ComApartment(const ComApartment&) = delete;
+    ComApartment& operator=(const ComApartment&) = delete;
+
+private:
+    HRESULT m_hr;
+};
+
 bool PickFolder(HWND owner, const wchar_t* title, UINT flags, std::wstring& out) {
+    const ComApartment com;
     wchar_t display[MAX_PATH] = {};
     BROWSEINFOW bi{};
     bi.hwndOwner = owner;
@@ -355,7 +400,8 @@ void CUpdateDlg::OnOK() {
 
 LRESULT CUpdateDlg::OnSysCommand(WPARAM wParam, LPARAM lParam) {
     if ((wParam & 0xFFF0) == IDM_ABOUTBOX) {
-        appframe::AppMessageBox(appframe::LoadResString(IDS_ABOUTBOX), MB_OK);
+        CAboutDlg about(m_hWnd);
+        about.DoModal();
         return 0;
     }
     return DefWindowProc(WM_SYSCOMMAND, wParam, lParam);
@@ -421,41 +467,6 @@ LRESULT CUpdateDlg::OnTimer(WPARAM wParam, LPARAM) {
 
 LRESULT CUpdateDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
 
-// The template's owner-drawn statics (1004..1010) have nothing of their own to show:
-// each gets the background under it, so no system colour shows through where a moved
-// control uncovered part of one.
-LRESULT CUpdateDlg::OnDrawItem(WPARAM, LPARAM lParam) {
-    const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-    if (!dis || dis->CtlType != ODT_STATIC) return FALSE;
-    RECT rc;
-    ::GetWindowRect(dis->hwndItem, &rc);
-    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
-    // A plain GDI copy of the background over the clear colour, made once per picture:
-    // seven GDI+ draws into window DCs per repaint would cost more than the whole dialog.
-    if (m_pBackground.get() != m_pBackdropSource || !m_hBackdrop) {
-        m_hBackdrop.reset();
-        m_pBackdropSource = m_pBackground.get();
-        if (m_pBackground) {
-            const INT bw = static_cast<INT>(m_pBackground->GetWidth()), bh = static_cast<INT>(m_pBackground->GetHeight());
-            Gdiplus::Bitmap copy(bw, bh, PixelFormat32bppARGB);
-            {
-                Gdiplus::Graphics g(&copy);
-                g.Clear(Gdiplus::Color(update_skin::kDialogClear));
-                g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, bw, bh, Gdiplus::UnitPixel);
-            }
-            HBITMAP hbm = nullptr;
-            if (copy.GetHBITMAP(Gdiplus::Color(update_skin::kDialogClear), &hbm) == Gdiplus::Ok) m_hBackdrop.reset(hbm);
-        }
-    }
-    const int w = rc.right - rc.left, h = rc.bottom - rc.top;
-    wincore::UniqueMemoryDc mem(::CreateCompatibleDC(dis->hDC));
-    if (m_hBackdrop && mem) {
-        wincore::SelectObjectScope select(mem.get(), m_hBackdrop.get());
-        ::BitBlt(dis->hDC, 0, 0, w, h, mem.get(), rc.left, rc.top, SRCCOPY);
-    } else {
-        wincore::UniqueHBrush clear(::CreateSolidBrush(RGB(0x0A, 0x8E, 0xFF)));
-        RECT fill{0, 0, w, h};
-        ::FillRect(dis->hDC, &fill, clear.get());
-    }
-    return TRUE;
-}
+// The dialog's paint covers its whole client area, so erasing first would only show
+// the dialog colour for a moment (a grey frame around the picture while it repaints).
+LRESULT CUpdateDlg::OnEraseBkgnd(WPARAM, LPARAM) { return TRUE; }

@@ -34,6 +34,9 @@ public:
     int m_bIsUpdate = 0;
     std::unique_ptr<appframe::WorkerThread> m_pInstallThread;
 
+    // True while the install flow's worker thread has not ended.
+    bool InstallFlowRunning() const { return m_pInstallThread && !m_pInstallThread->Join(0); }
+
     // The registry lookup of the installed client (32-bit view, then 64-bit view).
     void ReadInstallLocation();
     // The start-up probe of the program's own version resource.
@@ -65,9 +68,6 @@ protected:
     // 141 kept alive after OnInstall: the buttons go on using it as their backdrop.
     wincore::ImagePtr m_pChoosingBackground;
     std::unique_ptr<Gdiplus::Font> m_pVersionFont;  // made on the first paint
-    // The background as a GDI bitmap, for the template's empty owner-drawn statics.
-    wincore::UniqueHBitmap m_hBackdrop;
-    const Gdiplus::Image* m_pBackdropSource = nullptr;
     bool m_bCollapsed = true;
     bool m_bAgreed = true;
     HICON m_hIcon = nullptr;
@@ -88,7 +88,7 @@ private:
     LRESULT OnPaint(WPARAM, LPARAM);
     LRESULT OnTimer(WPARAM, LPARAM);
     LRESULT OnQueryDragIcon(WPARAM, LPARAM);
-    LRESULT OnDrawItem(WPARAM, LPARAM);
+    LRESULT OnEraseBkgnd(WPARAM, LPARAM);
     LRESULT OnInstalling(WPARAM, LPARAM);
 
     // What the worker shares with the dialog; the worker keeps it alive on its own.

@@ -24,8 +24,9 @@ struct JobJson {
 
 // Parses `utf8` with all of jsoncpp's features (comments, any root). False when the
 // text is not JSON, when the reader gives up (nesting too deep), or when the root is
-// not an object: such a command line cannot name a job and is treated as a parse
-// failure.
+// a number, text, boolean or array: such a command line cannot name a job and is
+// treated as a parse failure. A `null` root reads like `{}`, as the reader's own
+// lookups of keys in a null value give null.
 bool ReadJobJson(std::string_view utf8, JobJson& out);
 
 // "isUpdate" truth: true for true, non-zero numbers, non-empty strings ("false"
@@ -33,10 +34,30 @@ bool ReadJobJson(std::string_view utf8, JobJson& out);
 // containers. Exposed for tests through ReadJobJson.
 
 // The allow-list. `host` is tested on a trimmed, lower-cased copy: allowed when it
-// equals `defaultHost` or `domain`, or ends with "." + `domain` and is longer. A host
-// holding a NUL character is never allowed: the connection would use the text before
-// the NUL, which is not the text that was checked.
+// equals `defaultHost` or `domain`, or ends with "." + `domain` and is longer, and
+// holds nothing but the letters a-z, digits, hyphens and dots. Anything else (a NUL,
+// a slash, a backslash, "@", "%", ":", an inner blank, CR/LF) would let the text the
+// connection or a URL parser sees differ from the name that was checked.
 bool IsUpdateHostAllowed(std::wstring_view host, std::wstring_view defaultHost, std::wstring_view domain);
+
+// Where a redirect points, resolved against the request that got it (always HTTPS
+// to `currentHost`, path `currentPath`). `location` may be absolute ("https://h/p",
+// with an optional ":port"), scheme-relative ("//h/p"), absolute-path ("/p") or
+// relative ("p", against the current path's folder). The fragment is dropped. False
+// when the text is not a URL this can read (no host, a bad port).
+struct RedirectTarget {
+    std::wstring scheme;  // lower case
+    std::wstring host;    // as written in the location (userinfo and brackets kept)
+    unsigned port = 443;
+    std::wstring path;    // "/..." with the query
+};
+bool ResolveRedirect(std::wstring_view currentHost, std::wstring_view currentPath, std::wstring_view location,
+                     RedirectTarget& out);
+
+// The download's whole-number percentage, computed in 64 bits and clamped to 0..100
+// (the bar's range): received bytes may exceed the announced total, and on the
+// 32-bit build a message parameter cannot carry received * 100 / total.
+int DownloadPercent(unsigned long long received, unsigned long total);
 
 // Backslashes become slashes; a non-empty path gets a leading slash if it lacks one.
 std::wstring NormalizeUrlPath(std::wstring path);
@@ -56,5 +77,8 @@ InstallPlan PlanInstall(const std::wstring& installerPath, bool isUpdate, const 
                         const std::wstring& pwd, const std::wstring& installDir);
 // The directory box's text as the install directory.
 std::wstring InstallDirFromBox(const std::wstring& boxText);
+// False when the box's text could change the installer's command line: it is put in
+// double quotes there, so a double quote in it would close them and add switches.
+bool InstallBoxTextIsSafe(std::wstring_view boxText);
 
 }  // namespace update

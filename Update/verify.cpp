@@ -8,6 +8,8 @@
 #include <wintrust.h>
 
 #include <cstdio>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "install.h"
@@ -50,11 +52,14 @@ std::wstring ComputeFileMd5(const std::wstring& path) {
 
     const DWORD size = ::GetFileSize(file.get(), nullptr);
     if (size == INVALID_FILE_SIZE) return {};
-    std::vector<BYTE> data(size);
+    // One read of the whole file. A size the process cannot allocate (up to 4 GiB on
+    // a 32-bit address space) is a failed step like any other, not the program's end.
+    std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[size == 0 ? 1 : size]);
+    if (!data) return {};
     DWORD got = 0;
-    if (!::ReadFile(file.get(), data.data(), size, &got, nullptr)) return {};
-    if (!::CryptHashData(hash.get(), data.data(), got, 0)) return {};
-    data = {};
+    if (!::ReadFile(file.get(), data.get(), size, &got, nullptr)) return {};
+    if (!::CryptHashData(hash.get(), data.get(), got, 0)) return {};
+    data.reset();
     file.reset();
 
     DWORD length = 0, lengthSize = sizeof(length);

@@ -24,6 +24,7 @@
 #include "skin/progress_layout.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
+#include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
 #include "wincore/gdiplus.h"
 #include "wincore/text.h"
@@ -41,11 +42,15 @@ constexpr UINT WM_UPDATE_INSTALLING = WM_APP + 1;
 void Save(const Image& img, const wchar_t* name) { testsupport::SaveScreenshot(img, L"update_dialog_" + std::wstring(name)); }
 
 bool WaitFor(const std::function<bool()>& ok, int ms = 10000) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (ok()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ok();
+    return testsupport::WaitUntil(ok, static_cast<unsigned>(ms), 20);
+}
+
+// True while the window or one of its visible children still has something to paint.
+bool NeedsPaint(HWND hwnd) {
+    if (::GetUpdateRect(hwnd, nullptr, FALSE)) return true;
+    for (HWND c = ::GetWindow(hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (::IsWindowVisible(c) && NeedsPaint(c)) return true;
+    return false;
 }
 
 void DeleteUninstallKey(REGSAM view) {
@@ -167,17 +172,61 @@ public:
     HWND dlg() const { return m_dlg; }
     HWND item(int id) const { return ::GetDlgItem(m_dlg, id); }
 
-    // Lets the dialog handle everything posted so far and paint.
+    // Lets the dialog handle everything posted so far and paint: its thread has
+    // handled a message sent after them, no window of it has anything left to paint,
+    // and the program waits for input again (Wine hands what was painted on to the
+    // display when the thread goes idle).
     void Settle() const {
         DWORD_PTR r;
         ::SendMessageTimeoutW(m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
         ::RedrawWindow(m_dlg, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        ::SendMessageTimeoutW(m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+        EXPECT_TRUE(WaitFor([&] {
+            ::SendMessageTimeoutW(m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+            return !NeedsPaint(m_dlg) && ::WaitForInputIdle(m_proc->handle(), 0) == 0;
+        }, 10000)) << "the dialog did not settle";
     }
+    // The window as painted: captured until two captures in a row agree, so a paint
+    // still on its way to the display is not taken for the result.
     Image Shot() const {
         Settle();
-        return testsupport::CaptureWindow(m_dlg, true);
+        Image last = testsupport::CaptureWindow(m_dlg, true);
+        Image now;
+        WaitFor([&] {
+            ::WaitForInputIdle(m_proc->handle(), 1000);
+            now = testsupport::CaptureWindow(m_dlg, true);
+            const bool same = now.pixels == last.pixels;
+            last = now;
+            return same;
+        }, 5000);
+        return now;
+    }
+    HANDLE process() const { return m_proc->handle(); }
+    DWORD pid() const { return m_proc->pid(); }
+    // A top-level window of this run with class #32770 other than the dialog, titled
+    // `title` (any title when null).
+    HWND OtherDialog(const wchar_t* title) const {
+        struct Find {
+            DWORD pid;
+            HWND dlg;
+            const wchar_t* title;
+            HWND found;
+        } f{m_proc->pid(), m_dlg, title, nullptr};
+        ::EnumWindows(
+            [](HWND w, LPARAM lp) -> BOOL {
+                auto* f = reinterpret_cast<Find*>(lp);
+                DWORD pid = 0;
+                ::GetWindowThreadProcessId(w, &pid);
+                wchar_t cls[64] = {}, text[256] = {};
+                ::GetClassNameW(w, cls, 64);
+                ::GetWindowTextW(w, text, 256);
+                if (pid != f->pid || w == f->dlg || !::IsWindowVisible(w) || std::wstring(cls) != L"#32770")
+                    return TRUE;
+                if (f->title && std::wstring(text) != f->title) return TRUE;
+                f->found = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&f));
+        return f.found;
     }
     RECT ClientRectOf(int id) const {
         RECT rc;
@@ -203,22 +252,26 @@ public:
     // The message box's text; presses OK. Empty when none appears.
     std::wstring AnswerBox(int ms = 45000) const {
         HWND box = nullptr;
+        std::wstring text;
+        // A box is read once it is shown with its text (it is found by its title while
+        // it is still being built).
         WaitFor(
             [&] {
                 box = ::FindWindowW(L"#32770", L"Update");
                 DWORD pid = 0;
                 if (box) ::GetWindowThreadProcessId(box, &pid);
-                return box && pid == m_proc->pid() && box != m_dlg;
+                if (!box || pid != m_proc->pid() || box == m_dlg || !::IsWindowVisible(box)) return false;
+                text.clear();
+                for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+                    wchar_t cls[32] = {}, t[1024] = {};
+                    ::GetClassNameW(c, cls, 32);
+                    ::GetWindowTextW(c, t, 1024);
+                    if (_wcsicmp(cls, L"Static") == 0 && wcslen(t) > text.size()) text = t;
+                }
+                return !text.empty();
             },
             ms);
-        if (!box || box == m_dlg) return {};
-        std::wstring text;
-        for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-            wchar_t cls[32] = {}, t[1024] = {};
-            ::GetClassNameW(c, cls, 32);
-            ::GetWindowTextW(c, t, 1024);
-            if (_wcsicmp(cls, L"Static") == 0 && wcslen(t) > text.size()) text = t;
-        }
+        if (!box || box == m_dlg || text.empty()) return {};
         ::PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         WaitFor([&] { return !::IsWindow(box); }, 5000);
         return text;
@@ -286,9 +339,38 @@ TEST(UpdateDialog, BorderlessRoundedCentredWithBackgroundAndVersion) {
     const int leftOfText = WhitePixels(shot, 95, 16, 13, 18);
     const int bgLeft = WhitePixels(Image{640, 360, bg.pixels}, 95, 16, 13, 18);
     EXPECT_EQ(leftOfText, bgLeft);
-    // The about item of the system menu opens the about box.
+    // The about item of the system menu opens the about box: the program's name, the
+    // version of its version resource, the copyright line; OK closes it.
     ::PostMessageW(run.dlg(), WM_SYSCOMMAND, 16, 0);
-    EXPECT_EQ(wincore::WideToUtf8(run.AnswerBox(10000)), "关于 Update(&A)...");
+    HWND about = nullptr;
+    ASSERT_TRUE(WaitFor([&] { return (about = run.OtherDialog(L"关于 Update")) != nullptr; }, 10000));
+    std::vector<std::string> texts;
+    for (HWND c = ::GetWindow(about, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
+        wchar_t t[256] = {};
+        ::GetWindowTextW(c, t, 256);
+        if (t[0]) texts.push_back(wincore::WideToUtf8(t));
+    }
+    for (const char* want : {"Torvia updater", "版本 1.0.0", "Copyright (C) 2026 Brennock Software Co.,Ltd"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+    EXPECT_EQ(::GetWindow(about, GW_OWNER), run.dlg());
+    {
+        DWORD_PTR r;
+        ::SendMessageTimeoutW(about, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r);
+        // Captured until two captures in a row agree (the box's children paint after it).
+        Image last, now;
+        WaitFor([&] {
+            ::RedrawWindow(about, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+            ::WaitForInputIdle(run.process(), 1000);
+            now = testsupport::CaptureWindow(about, true);
+            const bool same = !last.pixels.empty() && now.pixels == last.pixels && !NeedsPaint(about);
+            last = now;
+            return same;
+        }, 5000);
+        Save(now, L"about");
+    }
+    ::PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(about); }, 5000));
+    EXPECT_TRUE(::IsWindowVisible(run.dlg()));
     // Pressing an empty spot drags: the dialog answers HTCAPTION there, but not on a button.
     DWORD_PTR hit = 0;
     ::SendMessageTimeoutW(run.dlg(), WM_NCHITTEST, 0, MAKELPARAM(wr.left + 120, wr.top + 20), SMTO_NORMAL, 5000, &hit);
@@ -541,6 +623,92 @@ TEST(UpdateDialog, InstallRefusesABadDirectoryThenFoldsAndShowsProgress) {
         return WhitePixels(shot, tx, ty, 60, 26) > 30;  // the caption starts left of the percentage
     }, 5000));
     Save(shot, L"installing");
+
+    // A tick a second: three dots first, then one, then two, then three again. The
+    // caption's right end tells them apart.
+    auto rightEnd = [&](const Image& img) {
+        int right = -1;
+        for (int y = ty; y < ty + 28; ++y)
+            for (int x = tx; x < std::min(tx + 260, img.width); ++x)
+                if (WhitePixels(img, x, y, 1, 1)) right = std::max(right, x);
+        return right;
+    };
+    int ends[4] = {rightEnd(shot), -1, -1, -1};
+    for (int i = 1; i < 4; ++i) {
+        const auto sampled = std::chrono::steady_clock::now();
+        EXPECT_TRUE(WaitFor([&] {
+            ends[i] = rightEnd(run.Shot());
+            return ends[i] != ends[i - 1];
+        }, 3000)) << "tick " << i;
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sampled);
+        EXPECT_LT(waited.count(), 2500) << "tick " << i;
+    }
+    EXPECT_GT(ends[0], ends[2]) << "three dots, then two";
+    EXPECT_GT(ends[2], ends[1]) << "two dots, more than one";
+    EXPECT_EQ(ends[3], ends[0]) << "three dots again";
+}
+
+// The template's empty owner-drawn statics cover nothing (they lie outside the window,
+// so nothing is drawn for them), and the dialog leaves its visible children out of its
+// own paint: each of them paints all of its rectangle.
+TEST(UpdateDialog, EmptyStaticsLieOutsideAndChildrenAreClipped) {
+    DialogRun run(kChoosingJob);
+    ASSERT_TRUE(run.dlg());
+    EXPECT_TRUE(::GetWindowLongW(run.dlg(), GWL_STYLE) & WS_CLIPCHILDREN);
+    for (bool unfold : {false, true}) {
+        if (unfold) run.Click(IDC_BTN_CUSTOM);
+        RECT client;
+        ::GetClientRect(run.dlg(), &client);
+        for (int id = 1004; id <= 1010; ++id) {
+            const RECT rc = run.ClientRectOf(id);
+            RECT both;
+            EXPECT_FALSE(::IntersectRect(&both, &rc, &client)) << id;
+            EXPECT_EQ(rc.right - rc.left, 45) << id;
+            EXPECT_EQ(rc.bottom - rc.top, 37) << id;
+        }
+    }
+}
+
+// Keyboard and system commands: Enter is the hidden default button (a folder picker;
+// cancelled, it says the directory is invalid), the browse button's picker cancelled
+// changes nothing, the minimize button makes the window iconic, Esc closes it.
+TEST(UpdateDialog, EnterBrowseMinimizeAndEscape) {
+    DialogRun run(kChoosingJob);
+    ASSERT_TRUE(run.dlg());
+    wchar_t before[MAX_PATH] = {};
+    ::GetDlgItemTextW(run.dlg(), IDC_EDIT_INSTALL_DIR, before, MAX_PATH);
+
+    ::PostMessageW(run.dlg(), WM_KEYDOWN, VK_RETURN, 0);
+    HWND picker = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        picker = run.OtherDialog(nullptr);
+        return picker && !::FindWindowExW(picker, nullptr, L"Static", L"无效的目录，请重新选择");
+    }, 15000)) << "Enter opens the folder picker";
+    ::PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(wincore::WideToUtf8(run.AnswerBox(15000)), "无效的目录，请重新选择");
+    EXPECT_TRUE(::IsWindowVisible(run.dlg())) << "the dialog does not close";
+
+    run.Click(IDC_BTN_CUSTOM);
+    run.Click(IDC_BTN_BROWSE);
+    ASSERT_TRUE(WaitFor([&] { return (picker = run.OtherDialog(nullptr)) != nullptr; }, 15000)) << "browse picker";
+    ::PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(WaitFor([&] { return !::IsWindow(picker); }, 5000));
+    run.Settle();
+    wchar_t after[MAX_PATH] = {};
+    ::GetDlgItemTextW(run.dlg(), IDC_EDIT_INSTALL_DIR, after, MAX_PATH);
+    EXPECT_EQ(std::wstring(after), std::wstring(before)) << "cancelled: nothing changes";
+    EXPECT_EQ(run.OtherDialog(nullptr), nullptr) << "and no message";
+
+    run.Click(IDC_BTN_MINIMIZE);
+    EXPECT_TRUE(WaitFor([&] { return ::IsIconic(run.dlg()) != FALSE; }, 5000)) << "minimized";
+    ::ShowWindow(run.dlg(), SW_RESTORE);
+    EXPECT_TRUE(WaitFor([&] { return !::IsIconic(run.dlg()); }, 5000));
+
+    ::PostMessageW(run.dlg(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(::WaitForSingleObject(run.process(), 15000), WAIT_OBJECT_0) << "Esc closes the dialog";
+    DWORD code = 1;
+    ::GetExitCodeProcess(run.process(), &code);
+    EXPECT_EQ(code, 0u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the client directory.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 
 #include "update_job.h"
@@ -67,7 +68,7 @@ TEST(JobJson, IsUpdateTruthRule) {
 }
 
 TEST(JobJson, NotAJobIsAParseFailure) {
-    const char* bad[] = {"", "/S", "{", "{\"url\":}", "42", "\"text\"", "true", "null", "[1,2]"};
+    const char* bad[] = {"", "/S", "{", "{\"url\":}", "42", "\"text\"", "true", "[1,2]", "[]"};
     for (const char* text : bad) {
         JobJson j;
         EXPECT_FALSE(update::ReadJobJson(text, j)) << text;
@@ -75,6 +76,20 @@ TEST(JobJson, NotAJobIsAParseFailure) {
     // The reader throws past its nesting limit; that is a failure, not a crash.
     JobJson j;
     EXPECT_FALSE(update::ReadJobJson(std::string(5000, '[') + std::string(5000, ']'), j));
+}
+
+// A null root is what the reader makes of "null": every key looked up in it is null,
+// so the job is the one "{}" gives.
+TEST(JobJson, NullRootReadsLikeAnEmptyObject) {
+    for (const char* text : {"null", " /* c */ null "}) {
+        JobJson j;
+        j.host = "keep?";
+        j.isUpdate = true;
+        ASSERT_TRUE(update::ReadJobJson(text, j)) << text;
+        EXPECT_EQ(j.url, "") << text;
+        EXPECT_EQ(j.host, "") << text;
+        EXPECT_FALSE(j.isUpdate) << text;
+    }
 }
 
 TEST(AllowList, Table) {
@@ -104,9 +119,90 @@ TEST(AllowList, Table) {
         {L"update torvia.com", false},
         {L"xn--torvia.com", false},
         {L"tOrViA.CoM", true},
+        {L"cdn-2.eu.torvia.com", true},
+        // Texts that end in ".torvia.com" but are not a host name below it: a URL
+        // parser or the connection would read another host out of them.
+        {L"evil.example/.torvia.com", false},
+        {L"a@b.torvia.com", false},
+        {L"evil.example%2f.torvia.com", false},
+        {L"evil.example%2F.torvia.com", false},
+        {L"evil.example\\.torvia.com", false},
+        {L"evil.example .torvia.com", false},
+        {L"evil.example\t.torvia.com", false},
+        {L"evil.example\r\n.torvia.com", false},
+        {L"evil.example:443.torvia.com", false},
+        {L"evil.example?.torvia.com", false},
+        {L"evil.example#.torvia.com", false},
+        {L"[::1].torvia.com", false},
+        {L"\u00e9vil.torvia.com", false},    // a letter outside a-z
+        {L"a\uff0etorvia.com", false},       // a full-width full stop
+        {L"evil_x.torvia.com", false},
+        {L"update.torvia.com\r\n", true},   // trailing white space is trimmed
     };
     for (const auto& c : cases)
         EXPECT_EQ(update::IsUpdateHostAllowed(c.host, def, dom), c.allowed) << std::string(c.host.begin(), c.host.end());
+}
+
+TEST(ResolveRedirect, Table) {
+    struct Case {
+        const wchar_t* location;
+        bool ok;
+        const wchar_t *scheme, *host;
+        unsigned port;
+        const wchar_t* path;
+    } cases[] = {
+        {L"https://cdn.torvia.com/v/vela.exe", true, L"https", L"cdn.torvia.com", 443, L"/v/vela.exe"},
+        {L"  HTTPS://CDN.torvia.com:8443/x?y=1#frag ", true, L"https", L"CDN.torvia.com", 8443, L"/x?y=1"},
+        {L"http://cdn.torvia.com/x", true, L"http", L"cdn.torvia.com", 443, L"/x"},
+        {L"https://cdn.torvia.com", true, L"https", L"cdn.torvia.com", 443, L"/"},
+        {L"https://cdn.torvia.com?q", true, L"https", L"cdn.torvia.com", 443, L"/?q"},
+        {L"//evil.example/a", true, L"https", L"evil.example", 443, L"/a"},
+        {L"/files/vela.exe", true, L"https", L"update.torvia.com", 443, L"/files/vela.exe"},
+        {L"other.exe", true, L"https", L"update.torvia.com", 443, L"/vela/client/other.exe"},
+        {L"https://user@evil.example/x", true, L"https", L"user@evil.example", 443, L"/x"},
+        {L"https://evil.example%2f.torvia.com/x", true, L"https", L"evil.example%2f.torvia.com", 443, L"/x"},
+        {L"https://[::1]:443/x", true, L"https", L"[::1]", 443, L"/x"},
+        {L"", false, L"", L"", 0, L""},
+        {L"https:evil.example", false, L"", L"", 0, L""},
+        {L"https:///x", false, L"", L"", 0, L""},
+        {L"https://h:/x", false, L"", L"", 0, L""},
+        {L"https://h:99999/x", false, L"", L"", 0, L""},
+        {L"https://h:4a3/x", false, L"", L"", 0, L""},
+    };
+    for (const auto& c : cases) {
+        update::RedirectTarget t;
+        const bool ok = update::ResolveRedirect(L"update.torvia.com", L"/vela/client/vela.exe?a=b", c.location, t);
+        const std::string name(c.location, c.location + wcslen(c.location));
+        ASSERT_EQ(ok, c.ok) << name;
+        if (!ok) continue;
+        EXPECT_EQ(t.scheme, c.scheme) << name;
+        EXPECT_EQ(t.host, c.host) << name;
+        EXPECT_EQ(t.port, c.port) << name;
+        EXPECT_EQ(t.path, c.path) << name;
+    }
+}
+
+// The percentage the bar is given: 64-bit arithmetic, clamped to the bar's range, so
+// neither a huge byte count nor one beyond the announced total wraps on a 32-bit build.
+TEST(DownloadPercent, Table) {
+    struct Case {
+        unsigned long long received;
+        unsigned long total;
+        int percent;
+    } cases[] = {
+        {0, 100, 0},
+        {42, 100, 42},
+        {99, 100, 99},
+        {100, 100, 100},
+        {150, 100, 100},                       // more than announced
+        {0xFFFFFFFFull, 0xFFFFFFFFul, 100},    // received * 100 does not fit 32 bits
+        {0x7FFFFFFFull, 0xFFFFFFFFul, 49},
+        {0x2000000000ull, 1, 100},             // would wrap a 32-bit parameter to a negative number
+        {0xFFFFFFFFFFFFFFFFull, 1, 100},       // received * 100 overflows 64 bits
+        {5, 0, 0},                             // no total: the bar stays
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(update::DownloadPercent(c.received, c.total), c.percent) << c.received << "/" << c.total;
 }
 
 TEST(NormalizeUrlPath, Table) {
@@ -143,11 +239,30 @@ TEST(PlanInstall, SwitchesAndClientDirectory) {
         {false, L"", L"", L"E:\\", L"\"" + exe + L"\" /verysilent /DIR=\"E:\\\\VELA\"", L"E:\\\\VELA"},
     };
     for (const auto& c : cases) {
+        EXPECT_TRUE(update::InstallBoxTextIsSafe(c.box));
         const auto plan = update::PlanInstall(exe, c.isUpdate, c.location, c.pwd, update::InstallDirFromBox(c.box));
         EXPECT_EQ(plan.commandLine, c.cmd);
         EXPECT_EQ(plan.clientDirectory, c.dir);
         EXPECT_EQ(plan.clientProgram, c.dir + L"\\VELA.exe");
     }
+}
+
+// The directory box goes into the installer's command line in double quotes: a box
+// text with a double quote could close them and add switches of its own, so it is
+// refused before any plan is made.
+TEST(PlanInstall, BoxTextThatWouldAddSwitchesIsRefused) {
+    struct Case {
+        std::wstring box;
+        bool safe;
+    } cases[] = {
+        {L"C:\\Windows\\\" /NOICONS \"\\..", false},
+        {L"D:\\Apps\" /DIR=\"E:\\x", false},
+        {L"\"", false},
+        {L"D:\\Apps", true},
+        {L"D:\\Program Files (x86)\\VELA 2", true},
+        {L"E:\\", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(update::InstallBoxTextIsSafe(c.box), c.safe) << std::string(c.box.begin(), c.box.end());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -28,6 +29,7 @@
 #include "skin/progress_layout.h"
 #include "skin/text_wrap.h"
 #include "testsupport/process.h"
+#include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
 #include "wincore/gdiplus.h"
 
@@ -137,33 +139,24 @@ bool IsWhite(std::uint32_t c) { return Red(c) > 235 && Green(c) > 235 && Blue(c)
 bool IsTrack(std::uint32_t c) { return Near(c, 0x108CFE, 10); }
 bool IsDark(std::uint32_t c) { return Red(c) < 110 && Green(c) < 110 && Blue(c) < 110; }
 
-void Pump(DWORD ms = 0) {
-    const DWORD start = ::GetTickCount();
-    do {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        if (ms) ::Sleep(5);
-    } while (::GetTickCount() - start < ms);
+using testsupport::PumpMessages;
+using testsupport::PumpUntil;
+
+// True while the window or one of its visible children still has something to paint.
+bool NeedsPaint(HWND hwnd) {
+    if (::GetUpdateRect(hwnd, nullptr, FALSE)) return true;
+    for (HWND c = ::GetWindow(hwnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (::IsWindowVisible(c) && NeedsPaint(c)) return true;
+    return false;
 }
 
-template <typename Pred>
-bool PumpUntil(Pred done, DWORD timeout_ms = 3000) {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > timeout_ms) return false;
-        Pump(10);
-    }
-    Pump(30);  // let the paint that follows the change happen
-    return true;
-}
+// Runs this thread's messages until every paint of `hwnd` and its children is done.
+void PumpPainted(HWND hwnd) { EXPECT_TRUE(PumpUntil([&] { return !NeedsPaint(hwnd); }, 5000)); }
 
 // A control's client area as painted now (pending paints done first).
 Image Shot(HWND hwnd) {
     ::UpdateWindow(hwnd);
-    Pump();
+    PumpMessages();
     return testsupport::CaptureWindow(hwnd, true);
 }
 
@@ -214,7 +207,7 @@ public:
 
         ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         ::UpdateWindow(hwnd);
-        Pump(50);
+        PumpPainted(hwnd);
     }
     ~TestDialog() {
         if (hwnd) ::DestroyWindow(hwnd);
@@ -233,7 +226,7 @@ public:
         m_bInstalling = true;
         progress.ShowWindow(SW_SHOW);
         ::InvalidateRect(hwnd, nullptr, TRUE);
-        Pump(30);
+        PumpPainted(hwnd);
     }
 
     wincore::GdiplusSession gdiplus;  // first in, last out: every picture goes before it
@@ -384,8 +377,9 @@ TEST_F(ButtonTest, EveryButtonShowsItsPicturesForNormalPressedAndHoverFromRealMo
         EXPECT_EQ(Classify(shot, looks), 0) << "pressed then released shows the normal picture";
         EXPECT_EQ(dlg.clicks[c.id], 1) << "BN_CLICKED reached the parent";
         b.SendMessage(WM_MOUSEMOVE, 0, At(mid));
-        Pump(60);
-        EXPECT_EQ(b.m_nState, CxButton::STATE_NORMAL) << "hover is entered once per visit";
+        // The hover report (1 ms after the move) may come; it must not change the state.
+        EXPECT_FALSE(PumpUntil([&] { return b.m_nState != CxButton::STATE_NORMAL; }, 100))
+            << "hover is entered once per visit";
 
         // The pointer leaves: normal, and the next visit hovers again.
         b.SendMessage(WM_MOUSELEAVE);
@@ -396,7 +390,7 @@ TEST_F(ButtonTest, EveryButtonShowsItsPicturesForNormalPressedAndHoverFromRealMo
         EXPECT_TRUE(PumpUntil([&] { return b.m_bHover; }));
         ::SetCursorPos(1270, 1010);
         b.SendMessage(WM_MOUSELEAVE);
-        Pump(30);
+        PumpPainted(b);
     }
 }
 
@@ -461,14 +455,14 @@ TEST_F(ButtonTest, RealPointerFromXdotoolHoversPressesAndClicks) {
 // this (the user-interface) thread goes on handling messages.
 LRESULT SendFromWorker(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     LRESULT result = 0;
-    bool done = false;
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         result = ::SendMessageW(hwnd, msg, w, l);
         done = true;
     });
-    while (!done) Pump(5);
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 10000));
     worker.join();
-    Pump(20);
+    PumpPainted(hwnd);
     return result;
 }
 

@@ -47,6 +47,29 @@ TEST(DialogLayout, UnfoldingMovesTheLabelsAndFoldingBringsThemBack) {
     EXPECT_EQ(update_skin::kUnfoldedHeight, 360);
 }
 
+// The template's empty owner-drawn statics lie outside the window in every state, and
+// apart from each other: nothing of the dialog is under them, so nothing is drawn there.
+TEST(DialogLayout, EmptyStaticsCoverNothing) {
+    for (int h : {340, 360})
+        for (bool collapsed : {true, false}) {
+            const auto l = ComputeDialogLayout(640, h, collapsed, true);
+            const Rect window{0, 0, 640, h};
+            const Rect controls[] = {l.progress.rect, l.install.rect, l.install_dir.rect, l.browse.rect,
+                                     l.close.rect, l.minimize.rect, l.agreement.rect, l.custom.rect};
+            auto overlaps = [](const Rect& a, const Rect& b) {
+                return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+            };
+            for (int i = 0; i < 7; ++i) {
+                const Rect& s = l.empty_statics[i];
+                EXPECT_EQ(s.width, 45);
+                EXPECT_EQ(s.height, 37);
+                EXPECT_FALSE(overlaps(s, window)) << i;
+                for (const Rect& c : controls) EXPECT_FALSE(overlaps(s, c)) << i;
+                for (int j = 0; j < i; ++j) EXPECT_FALSE(overlaps(s, l.empty_statics[j])) << i << "," << j;
+            }
+        }
+}
+
 TEST(DialogLayout, UntickedAgreementShowsThePaleButtonAndEmptyBox) {
     const auto l = ComputeDialogLayout(640, 340, true, /*agreed=*/false);
     EXPECT_EQ(l.install.pictures, (ButtonPictures{144, 145, 0}));

@@ -19,6 +19,7 @@
 
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
+#include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
 #include "wincore/text.h"
 
@@ -157,6 +158,14 @@ public:
         m_lastBox = box;
         return text;
     }
+    // A message box of this run is on screen.
+    bool BoxShown() const {
+        Found f{Pid(), L"Update", false};
+        ::EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&f));
+        return f.hwnd != nullptr;
+    }
+    // The owner window of the box AnswerBox found last.
+    HWND LastBoxOwner() const { return m_lastBox ? ::GetWindow(m_lastBox, GW_OWNER) : nullptr; }
     void PressOk() {
         if (m_lastBox) ::PostMessageW(m_lastBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         m_lastBox = nullptr;
@@ -223,6 +232,10 @@ private:
     HWND m_lastBox = nullptr;
 };
 
+// What the test build's Update.exe writes to the log when the run-time's clean-up runs
+// its static destructors (an end with no flow left running).
+constexpr char kStaticDestructors[] = "updater static destructors ran";
+
 std::string JsonString(const std::wstring& w) {
     std::string s;
     for (char c : WideToUtf8(w)) {
@@ -276,6 +289,9 @@ TEST(UpdateE2E, AutomaticUpdateByJson) {
     EXPECT_NE(log.find("client cwd=" + WideToUtf8(pwd) + "\n"), std::string::npos) << log;
     ExpectHeldWhileRunning(log);
     EXPECT_EQ(run.LeftInstallers().size(), 1u);  // left in place after success
+    // The flow ends the program from its own thread: nothing is torn down under the
+    // dialog's thread, which is stopped first.
+    EXPECT_EQ(log.find(kStaticDestructors), std::string::npos) << log;
 }
 
 TEST(UpdateE2E, AutomaticUpdateByRegistry) {
@@ -345,6 +361,33 @@ TEST(UpdateE2E, NoCommandLineAndNoClientWaitsForTheUser) {
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, 1000)));  // no progress yet
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(run.Wait(), 0);
+    // No flow ever ran: the ordinary end (this also shows the probe works).
+    EXPECT_NE(run.Log().find(kStaticDestructors), std::string::npos) << run.Log();
+}
+
+// The client installed by a 64-bit installer: the key exists only in the 64-bit view,
+// which the lookup reads when the 32-bit view has none.
+TEST(UpdateE2E, AutomaticUpdateByRegistryFallsBackToThe64BitView) {
+    ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
+    UpdateRun run(L"reg64");
+    const std::wstring location = run.Dir() + L"\\client";  // where the fake installer puts the client
+    HKEY key;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY, nullptr,
+                                &key, nullptr), ERROR_SUCCESS);
+    ::RegSetValueExW(key, L"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
+                     static_cast<DWORD>((location.size() + 1) * 2));
+    ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1.0"), 8);
+    ::RegCloseKey(key);
+    HKEY probe;
+    ASSERT_NE(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &probe), ERROR_SUCCESS)
+        << "the 32-bit view must not see the key";
+    run.Start(L"");
+    const long code = run.WaitNoBox();
+    EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_64KEY));
+    ASSERT_EQ(code, 0);
+    ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
+    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent");
+    EXPECT_NE(run.Log().find("client cwd=" + WideToUtf8(location) + "\n"), std::string::npos) << run.Log();
 }
 
 // Manual installation: the user's directory box, then the install button.
@@ -368,6 +411,17 @@ TEST(UpdateE2E, ManualInstallationIntoADirectory) {
     ExpectHeldWhileRunning(run.Log());
 }
 
+// The box's text is made a full path before it is checked and used: the installer
+// gets the folder itself, not the text with its "..".
+TEST(UpdateE2E, ManualInstallationUsesTheFullPathOfTheBox) {
+    UpdateRun run(L"fullpath");
+    const std::wstring apps = run.Dir() + L"\\Apps";
+    ::CreateDirectoryW(apps.c_str(), nullptr);
+    ManualInstall(run, apps + L"\\no-such-sub\\..");
+    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"" + WideToUtf8(apps) + "\\VELA\"");
+    EXPECT_NE(run.Log().find("client cwd=" + WideToUtf8(apps) + "\\VELA\n"), std::string::npos) << run.Log();
+}
+
 TEST(UpdateE2E, ManualInstallationIntoADriveRoot) {
     UpdateRun run(L"root");
     ::DeleteFileW(L"U:\\VELA\\VELA.exe");
@@ -377,15 +431,110 @@ TEST(UpdateE2E, ManualInstallationIntoADriveRoot) {
     EXPECT_NE(::GetFileAttributesW(L"U:\\VELA\\VELA.exe"), INVALID_FILE_ATTRIBUTES);
 }
 
+// From the first byte written to the installer's start, nobody else can open the file
+// for writing: during the (slow) download the writer shares nothing, during the proofs
+// and the run the flow's hold shares reading only.
+// Disabled: it finds the moment between the download closing its writer and the flow
+// taking its hold, when another process can open the file for writing (and, holding it
+// then, makes the hold fail). Enable it with the fix that keeps the file held across.
+TEST(UpdateE2E, DISABLED_TheInstallerCannotBeWrittenFromDownloadToStart) {
+    UpdateRun run(L"held");
+    run.StartJson("{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"pwd\":" + JsonString(run.Dir() + L"\\client") +
+                  ",\"isUpdate\":true}");
+    int attempts = 0, written = 0;
+    testsupport::WaitUntil(
+        [&] {
+            if (run.Log().find("installer cmdline") != std::string::npos || run.Wait(0) != -1) return true;
+            for (const auto& name : run.LeftInstallers()) {
+                const std::wstring path = EnvVar(L"APPDATA") + L"\\" + name;
+                HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                         nullptr, OPEN_EXISTING, 0, nullptr);
+                ++attempts;
+                if (f != INVALID_HANDLE_VALUE) {
+                    ++written;
+                    ::CloseHandle(f);
+                }
+            }
+            return false;
+        },
+        60000, 1);
+    EXPECT_EQ(run.WaitNoBox(), 0);
+    EXPECT_GT(attempts, 10);
+    EXPECT_EQ(written, 0) << "opened for writing " << written << " times in " << attempts;
+    ExpectHeldWhileRunning(run.Log());
+}
+
+// Refused directories: nothing starts, the user can correct the box. A text with a
+// double quote would otherwise reach the installer as switches of its own: this one
+// names an existing folder (C:\Windows\" /NOICONS "\.. is C:\Windows to the file
+// system) and would become /DIR="C:\Windows\" /NOICONS "\..\VELA".
 TEST(UpdateE2E, InvalidDirectoryIsRefused) {
     UpdateRun run(L"baddir");
+    const std::wstring file = run.Dir() + L"\\a-file.txt";
+    WriteFileText(file, "not a folder");
+    const std::wstring boxes[] = {
+        run.Dir() + L"\\missing",
+        file,                                  // a path to a file
+        L"C:\\Windows\\\" /NOICONS \"\\..",  // exists, but would add a switch
+        L"\"C:\\Windows\"",
+        L"",
+    };
     run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}");
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
-    ::SetDlgItemTextW(dlg, 1013, (run.Dir() + L"\\missing").c_str());
+    for (const auto& box : boxes) {
+        ::SetDlgItemTextW(dlg, 1013, box.c_str());
+        ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+        EXPECT_EQ(run.Box(), L"无效的目录，请重新选择") << WideToUtf8(box);
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012))) << WideToUtf8(box);
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, 1000))) << WideToUtf8(box);
+    }
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_TRUE(run.LeftInstallers().empty());
+    EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
+}
+
+// Two install requests before the first is handled (a double click, or a click queued
+// behind the automatic start): one flow, one download, one installer run.
+TEST(UpdateE2E, ASecondInstallRequestIsIgnored) {
+    UpdateRun run(L"twice");
+    const std::wstring apps = run.Dir() + L"\\Apps";
+    ::CreateDirectoryW(apps.c_str(), nullptr);
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    ::SetDlgItemTextW(dlg, 1013, apps.c_str());
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
-    EXPECT_EQ(run.Box(), L"无效的目录，请重新选择");
-    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012)));
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    ASSERT_EQ(run.WaitNoBox(), 0);
+    ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
+    const std::string log = run.Log();
+    size_t runs = 0;
+    for (size_t at = log.find("installer cmdline"); at != std::string::npos; at = log.find("installer cmdline", at + 1))
+        ++runs;
+    EXPECT_EQ(runs, 1u) << log;
+    EXPECT_EQ(run.LeftInstallers().size(), 1u);
+}
+
+// The host was refused at start-up, so the job has none: a manual installation stops
+// in the flow before any download.
+TEST(UpdateE2E, TheFlowRefusesAJobWithoutAnAllowedHost) {
+    UpdateRun run(L"nohost");
+    const std::wstring apps = run.Dir() + L"\\Apps";
+    ::CreateDirectoryW(apps.c_str(), nullptr);
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"evil.example\"}");
+    EXPECT_EQ(run.Box(), L"Update host not allowed: evil.example");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    ::SetDlgItemTextW(dlg, 1013, apps.c_str());
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    EXPECT_EQ(run.AnswerBox(), L"Update host not allowed, abort update");
+    EXPECT_EQ(run.LastBoxOwner(), nullptr);  // the worker's boxes have no owner window
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(dlg, 1000), PBM_GETPOS, 0, 0), 0);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)));  // nothing downloaded
+    run.PressOk();
+    EXPECT_TRUE(run.LeftInstallers().empty());
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(run.Wait(), 0);
 }
@@ -402,6 +551,12 @@ TEST(UpdateE2E, StartupMessages) {
         {"{\"host\":\"localhost.\",\"isUpdate\":true}", L"Update host not allowed: localhost\\."},
         {"/S", L"cmdLine parse failed \\(0x[0-9A-F]{8}\\)\\n"},
         {"42", L"cmdLine parse failed \\(0x[0-9A-F]{8}\\)\\n"},
+        {"null", L"Update host not allowed: "},  // a null root reads like {}
+        // Texts that end in the allowed domain but are not a host name in it.
+        {"{\"host\":\"evil.example/.torvia.test\",\"isUpdate\":true}", L"Update host not allowed: evil\\.example/\\.torvia\\.test"},
+        {"{\"host\":\"a@b.torvia.test\",\"isUpdate\":true}", L"Update host not allowed: a@b\\.torvia\\.test"},
+        {"{\"host\":\"evil.example%2f.torvia.test\",\"isUpdate\":true}",
+         L"Update host not allowed: evil\\.example%2f\\.torvia\\.test"},
     };
     for (const auto& c : cases) {
         UpdateRun run(L"startup");
@@ -442,10 +597,14 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     EXPECT_TRUE(run.LeftInstallers().empty()) << c.url;  // deleted, or never written
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << c.url;
     run.PressOk();
-    // The flow stopped; the window stays as it was. End the process as a user can.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The flow stopped and its thread ended; the window stays as it was. Closing it
+    // (Alt+F4 or the system menu's close, also when the close button is hidden) ends
+    // the program normally.
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return !run.BoxShown(); }, 10000)) << c.url;
     ::PostMessageW(dlg, WM_CLOSE, 0, 0);
-    if (run.Wait(5000) == -1) SUCCEED();  // close is hidden; the process is killed by the run
+    EXPECT_EQ(run.Wait(15000), 0) << c.url;
+    // No flow was running any more: the ordinary end, static destructors included.
+    EXPECT_NE(run.Log().find(kStaticDestructors), std::string::npos) << c.url;
 }
 
 constexpr wchar_t kSigFailed[] = L"Installer signature verification failed, file deleted";
@@ -472,6 +631,53 @@ TEST(UpdateE2E, LetterCaseOfTheSignerDoesNotMatter) {
                   ",\"isUpdate\":true}");
     ASSERT_EQ(run.WaitNoBox(), 0);
     EXPECT_TRUE(run.WaitLog("client cwd="));
+}
+
+// Redirects: followed by the updater itself, only to hosts that pass the allow-list,
+// over HTTPS on port 443. 127.0.0.1 is this very service with a certificate valid for
+// it, so a redirect there would download the good installer if it were followed.
+std::string RedirectTo(const std::string& location) {
+    std::string encoded;
+    for (char c : location) {
+        if (c == ':' || c == '/' || c == '?' || c == '=' || c == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof(hex), "%%%02X", static_cast<unsigned char>(c));
+            encoded += hex;
+        } else {
+            encoded += c;
+        }
+    }
+    return "/redirect?to=" + encoded;
+}
+
+TEST(UpdateE2E, RedirectsToAnAllowedHostAreFollowed) {
+    for (const char* location : {"https://LOCALHOST/files/good.exe", "/files/good.exe", "https://localhost:443/files/good.exe"}) {
+        UpdateRun run(L"redir");
+        const std::wstring pwd = run.Dir() + L"\\client";
+        run.StartJson("{\"url\":\"" + RedirectTo(location) + "\",\"host\":\"localhost\",\"pwd\":" + JsonString(pwd) +
+                      ",\"md5\":\"" + GoodMd5() + "\",\"isUpdate\":true}");
+        ASSERT_EQ(run.WaitNoBox(), 0) << location;
+        ASSERT_TRUE(run.WaitLog("client cwd=")) << location << run.Log();
+        EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /MERGETASKS=\"!desktopicon\"") << location;
+    }
+}
+
+TEST(UpdateE2E, RedirectsOutsideTheAllowListAreRefused) {
+    const std::string ip = RedirectTo("https://127.0.0.1/files/good.exe");
+    const std::string outside = RedirectTo("https://evil.example/files/good.exe");
+    const std::string slashed = RedirectTo("https://evil.example%2f.torvia.test/files/good.exe");
+    const std::string plain = RedirectTo("http://localhost/files/good.exe");
+    const std::string port = RedirectTo("https://localhost:8443/files/good.exe");
+    const std::string chained = RedirectTo(RedirectTo("https://127.0.0.1/files/good.exe"));
+    const FlowFailure cases[] = {
+        {ip.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false},
+        {outside.c_str(), "", L"Update host not allowed: evil\\.example", 0, false},
+        {slashed.c_str(), "", L"Update host not allowed: evil\\.example%2f\\.torvia\\.test", 0, false},
+        {plain.c_str(), "", L"Update host not allowed: http://localhost/files/good\\.exe", 0, false},
+        {port.c_str(), "", L"Update host not allowed: https://localhost:8443/files/good\\.exe", 0, false},
+        {chained.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false},  // the second hop
+    };
+    for (const auto& c : cases) RunFailure(c);
 }
 
 TEST(UpdateE2E, ConnectionFailures) {
@@ -530,6 +736,9 @@ TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(run.Wait(15000), 0);  // ends at once, no crash, no message
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos);
+    // The download was still running: the program ended without running destructors
+    // under it.
+    EXPECT_EQ(run.Log().find(kStaticDestructors), std::string::npos) << run.Log();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ Routes (NAME is a file of the served folder):
   /extra/NAME            NAME announced with half its length, all bytes sent
   /drop/NAME             full length announced, half sent, connection dropped
   /slow/NAME             NAME sent in 64 KiB pieces every 0.25 s
+  /redirect?to=URL       a 302 answer whose Location is URL (percent-decoded)
   anything else          a 404 page
 The file "tls_mode" in the state folder, when it holds "rogue", makes new
 connections present a certificate from a CA that nobody trusts.
@@ -17,6 +18,7 @@ import socket
 import ssl
 import sys
 import time
+import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 STATE = sys.argv[1]
@@ -54,6 +56,14 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(page)
 
     def do_GET(self):
+        if self.path.startswith("/redirect?to="):
+            self.send_response(302)
+            self.send_header("Location", urllib.parse.unquote(self.path[len("/redirect?to="):]))
+            self.send_header("Content-Length", "0")
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.close_connection = True
+            return
         parts = self.path.split("/")
         if self.path == "/vela/client/vela.exe":
             mode, name = "files", "good.exe"

@@ -76,7 +76,12 @@ struct DialogLayout {
     Placement minimize;
     Placement agreement;
     Placement custom;
+    // The template's owner-drawn statics 1004..1010: side by side right of the window
+    // (x from w), where they cover nothing of the dialog and never need drawing.
+    Rect empty_statics[7];
 };
+inline constexpr int kEmptyStaticWidth = 45;
+inline constexpr int kEmptyStaticHeight = 37;
 
 // The layout for a dialog of width w and height h, with the pictures that follow
 // from the fold state and the agreement tick (install button 143 or 144,
