@@ -4,7 +4,7 @@
 # added later are applied to an existing prefix once (.torvia-settings holds their level).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
-settings=2
+settings=3
 [ -f "$WINEPREFIX/.torvia-ready" ] && [ "$(cat "$WINEPREFIX/.torvia-settings" 2>/dev/null)" = "$settings" ] && exit 0
 
 reg() { torvia_netns_exec "$WINELOADER" reg add "$@" /f >/dev/null 2>&1 </dev/null; }
@@ -26,4 +26,11 @@ fi
 # Level 2: the display has no window manager, so no window is left to one: Wine otherwise
 # waits up to 2 s for a manager's answer each time a top-level window is hidden or destroyed.
 reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
+
+# Level 3: no crash debugger, so a crash fails the test that ran it. With winedbg (Wine's
+# default) a crashed program often exits with code 0: the debugger ends it. With none, the
+# program ends the way Windows ends it, with the exception code as exit code (seen from
+# Linux: its low byte, 5 for an access violation).
+reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d ""
+reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 1
 echo "$settings" > "$WINEPREFIX/.torvia-settings"

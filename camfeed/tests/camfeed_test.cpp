@@ -12,7 +12,6 @@
 
 #include "frame_format.h"
 #include "frame_region_names.h"
-#include "testsupport/crash_exit.h"
 #include "testsupport/handles.h"
 #include "testsupport/hash.h"
 #include "testsupport/library.h"

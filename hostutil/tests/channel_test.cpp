@@ -14,7 +14,6 @@
 #include "bmp_image.h"
 #include "channel_layout.h"
 #include "hostutil_api.h"
-#include "testsupport/crash_exit.h"
 #include "testsupport/hash.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"

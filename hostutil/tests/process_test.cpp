@@ -15,7 +15,6 @@
 #include <tlhelp32.h>
 
 #include "hostutil_api.h"
-#include "testsupport/crash_exit.h"
 #include "testsupport/handles.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"

@@ -18,7 +18,6 @@
 
 #include "hostutil_api.h"
 #include "pngwrite/png_writer.h"
-#include "testsupport/crash_exit.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
 #include "testsupport/threads.h"
