@@ -16,6 +16,11 @@ for p in "${presets[@]}"; do
   echo "== build $p"
   cmake --preset "$p" "${launcher[@]}" >"build-$p.configure.log" 2>&1 || { cat "build-$p.configure.log"; exit 1; }
   rm -f "build-$p.configure.log"
-  cmake --build --preset "$p" -- -j"$(nproc)" | grep -v '^\[' || true
-  test "${PIPESTATUS[0]}" -eq 0
+  # Progress lines hidden; the build's own status decides (under pipefail, "|| true"
+  # would hide a failed build).
+  set +e
+  cmake --build --preset "$p" -- -j"$(nproc)" | grep -v '^\['
+  status=${PIPESTATUS[0]}
+  set -e
+  [ "$status" -eq 0 ] || { echo "build $p failed" >&2; exit "$status"; }
 done
