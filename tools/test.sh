@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # All set-up, then every test: native (sanitizers), short libFuzzer runs, the static
-# proof of the 32-bit release build, and the 64-bit build under Wine. Exits non-zero when anything failed.
+# proof of the 32-bit release build, the 64-bit build under Wine, and last the 32-bit
+# test build in the 32-bit lane (an emulated machine; it builds its guest image once per
+# machine). Exits non-zero when anything failed.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 start=$(date +%s)
 bash tools/setup.sh
-bash tools/build.sh native fuzz win32 win64
+bash tools/build.sh native fuzz win32 win64 win32-tests
 status=0
 for p in native fuzz win32 win64; do
   echo "== test $p"
   ctest --preset "$p" || status=1
 done
 bash tools/services.sh stop
+echo "== test 32-bit lane"
+lane_start=$(date +%s)
+bash tools/lane32/run.sh || status=1
+echo "32-bit lane took $(( $(date +%s) - lane_start )) s"
 echo "tests took $(( $(date +%s) - start )) s"
 exit $status
