@@ -22,52 +22,58 @@ fi
 
 start=$(date +%s)
 work="$LANE32_CACHE/.build-$key"
+# A failed bake keeps the root file system it was given (root.done), so a retry only bakes.
 cleanup() {
   umount "$work/root/proc" 2>/dev/null || true
-  rm -rf "$work"
+  [ -f "$work/root.done" ] || rm -rf "$work"
 }
 trap cleanup EXIT
-rm -rf "$work"
-mkdir -p "$work"
-root="$work/root"
+earlier=0
+[ -f "$work/root.done" ] && earlier=$(cat "$work/root.done")
+if [ ! -f "$work/root.done" ]; then
+  rm -rf "$work"
+  mkdir -p "$work"
+  root="$work/root"
 
-# The guest's package sources are the host's own (the machine may reach no other mirror).
-mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-[ -n "$mirror" ] || mirror=$(awk '$1=="deb"{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
-mirror=${mirror:-http://deb.debian.org/debian}
+  # The guest's package sources are the host's own (the machine may reach no other mirror).
+  mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
+  [ -n "$mirror" ] || mirror=$(awk '$1=="deb"{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
+  mirror=${mirror:-http://deb.debian.org/debian}
 
-echo "lane32: debootstrap bookworm from $mirror (a few minutes)"
-debootstrap --variant=minbase --include=linux-image-cloud-amd64,e2fsprogs,iproute2 \
-  bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
-  { tail -30 "$work/debootstrap.log" >&2; exit 1; }
+  echo "lane32: debootstrap bookworm from $mirror (a few minutes)"
+  debootstrap --variant=minbase --include=linux-image-cloud-amd64,e2fsprogs,iproute2 \
+    bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 ||
+    { tail -30 "$work/debootstrap.log" >&2; exit 1; }
 
-rm -f "$root/etc/apt/sources.list"
-mkdir -p "$root/etc/apt/sources.list.d"
-[ -f /etc/apt/sources.list.d/debian.sources ] && cp /etc/apt/sources.list.d/debian.sources "$root/etc/apt/sources.list.d/"
-[ -f /etc/apt/sources.list ] && cp /etc/apt/sources.list "$root/etc/apt/"
-mapfile -t pkgs < <(grep -v '^\s*#' "$LANE32_DIR/packages.txt" | grep -v '^\s*$')
+  rm -f "$root/etc/apt/sources.list"
+  mkdir -p "$root/etc/apt/sources.list.d"
+  [ -f /etc/apt/sources.list.d/debian.sources ] && cp /etc/apt/sources.list.d/debian.sources "$root/etc/apt/sources.list.d/"
+  [ -f /etc/apt/sources.list ] && cp /etc/apt/sources.list "$root/etc/apt/"
+  mapfile -t pkgs < <(grep -v '^\s*#' "$LANE32_DIR/packages.txt" | grep -v '^\s*$')
 
-echo "lane32: installing ${pkgs[*]}"
-mount -t proc proc "$root/proc"
-# libglib2.0-0:i386's post-install cannot run 32-bit code on this kernel; it says so twice
-# and apt still succeeds.
-chroot "$root" /bin/sh -c "
-  export DEBIAN_FRONTEND=noninteractive
-  dpkg --add-architecture i386 &&
-  apt-get -o Acquire::Retries=3 update -qq &&
-  apt-get -o Acquire::Retries=3 install -y -qq --no-install-recommends ${pkgs[*]} &&
-  apt-get clean && rm -rf /var/lib/apt/lists/*" >"$work/apt.log" 2>&1 ||
-  { tail -30 "$work/apt.log" >&2; exit 1; }
-umount "$root/proc"
+  echo "lane32: installing ${pkgs[*]}"
+  mount -t proc proc "$root/proc"
+  # libglib2.0-0:i386's post-install cannot run 32-bit code on this kernel; it says so twice
+  # and apt still succeeds.
+  chroot "$root" /bin/sh -c "
+    export DEBIAN_FRONTEND=noninteractive
+    dpkg --add-architecture i386 &&
+    apt-get -o Acquire::Retries=3 update -qq &&
+    apt-get -o Acquire::Retries=3 install -y -qq --no-install-recommends ${pkgs[*]} &&
+    apt-get clean && rm -rf /var/lib/apt/lists/*" >"$work/apt.log" 2>&1 ||
+    { tail -30 "$work/apt.log" >&2; exit 1; }
+  umount "$root/proc"
 
-install -m 0755 "$LANE32_DIR/guest/boot-init.sh" "$root/sbin/lane-init"
-cp "$(readlink -f "$root/vmlinuz" 2>/dev/null || ls "$root"/boot/vmlinuz-* | tail -1)" "$work/vmlinuz"
-cp "$(readlink -f "$root/initrd.img" 2>/dev/null || ls "$root"/boot/initrd.img-* | tail -1)" "$work/initrd.img"
+  install -m 0755 "$LANE32_DIR/guest/boot-init.sh" "$root/sbin/lane-init"
+  cp "$(readlink -f "$root/vmlinuz" 2>/dev/null || ls "$root"/boot/vmlinuz-* | tail -1)" "$work/vmlinuz"
+  cp "$(readlink -f "$root/initrd.img" 2>/dev/null || ls "$root"/boot/initrd.img-* | tail -1)" "$work/initrd.img"
 
-# Room for the prefix (about 0.7 GB) and the runs' writes, which go to a per-run overlay.
-kb=$(du -sk "$root" | cut -f1)
-mke2fs -q -t ext4 -d "$root" "$work/root.img" "$(( kb + 2 * 1024 * 1024 ))k"
-rm -rf "$root"
+  # Room for the prefix (about 0.7 GB) and the runs' writes, which go to a per-run overlay.
+  kb=$(du -sk "$root" | cut -f1)
+  mke2fs -q -F -t ext4 -d "$root" "$work/root.img" "$(( kb + 2 * 1024 * 1024 ))k" >/dev/null
+  rm -rf "$root"
+  echo "$(( $(date +%s) - start ))" > "$work/root.done"
+fi
 
 echo "lane32: baking the 32-bit Wine prefix (about a minute under emulation)"
 mkdir -p "$work/bake"
@@ -76,14 +82,14 @@ lane32_job_disk "$work/bake" "$work/bake.img"
 lane32_boot "$work" "$work/root.img" raw "$work/bake.img" "$work/bake.log" 900 || true
 if ! grep -q "LANE32-BAKE-OK" "$work/bake.log"; then
   echo "lane32: baking the prefix failed; console:" >&2
-  tail -40 "$work/bake.log" >&2
+  grep -a -v '^\[' "$work/bake.log" | tail -60 >&2
   exit 1
 fi
 grep -a "LANE32-BAKE-OK" "$work/bake.log"
 rm -f "$work/bake.img" "$work/bake.log" "$work/bake.log.qemu"
 rm -rf "$work/bake"
 
-secs=$(( $(date +%s) - start ))
+secs=$(( $(date +%s) - start + earlier ))
 echo "$secs" > "$work/build-seconds"
 touch "$work/ready"
 rm -rf "$final"

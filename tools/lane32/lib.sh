@@ -15,7 +15,7 @@ lane32_job_disk() {
   local dir=$1 img=$2 kb
   kb=$(du -sk "$dir" | cut -f1)
   rm -f "$img"
-  mke2fs -q -t ext4 -E root_owner=0:0 -d "$dir" "$img" "$(( kb * 3 / 2 + 256 * 1024 ))k"
+  mke2fs -q -F -t ext4 -E root_owner=0:0 -d "$dir" "$img" "$(( kb * 3 / 2 + 256 * 1024 ))k" >/dev/null
 }
 
 # lane32_boot <image dir> <root disk> <qcow2|raw> <job disk> <console log> <timeout s>
