@@ -36,7 +36,7 @@ mkdir -p "$OUT/job/results" "$OUT/job/artifacts"
 job=$OUT/job
 # The test build's programs, then the shipped files over their copies.
 cp -a "$TEST_BIN" "$job/bin"
-rm -rf "$job/bin/artifacts"
+rm -rf "$job/bin/artifacts" "$job/bin"/*_bench.exe "$job/bin/torvia_demo.exe"
 for f in "${DELIVERABLES[@]}"; do
   cp "$SHIPPED/$f" "$job/bin/$f"
 done
