@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs once in the guest when the image is built: makes the 32-bit Wine prefix the runs
 # start from (no Mono/Gecko, no crash dialog, Windows font names mapped to a CJK font).
-export HOME=/root WINEPREFIX=/root/.wine32 WINEARCH=win32 WINEDEBUG=err+all LANG=C.UTF-8
+export HOME=/root WINEPREFIX=/root/.wine32 WINEARCH=win32 WINEDEBUG=-all LANG=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 start=$(date +%s)
 log=/lane/bake-wine.log
@@ -12,6 +12,11 @@ step() {
   if [ $rc -ne 0 ]; then tail -40 "$log"; exit 1; fi
 }
 rm -rf "$WINEPREFIX"
+# Without an X display wineboot's explorer and RpcSs fail to start and it times out (53).
+Xvfb :1 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+export DISPLAY=:1
+i=0
+while [ ! -e /tmp/.X11-unix/X1 ] && [ $i -lt 150 ]; do sleep 0.2; i=$((i + 1)); done
 step wine wineboot -i
 for name in "Microsoft YaHei" "微软雅黑" "SimSun" "新宋体" "宋体" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI" "Arial"; do
   step wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" /t REG_SZ /d "WenQuanYi Micro Hei" /f
