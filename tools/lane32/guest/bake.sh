@@ -17,7 +17,12 @@ Xvfb :1 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 export DISPLAY=:1
 i=0
 while [ ! -e /tmp/.X11-unix/X1 ] && [ $i -lt 150 ]; do sleep 0.2; i=$((i + 1)); done
-step wine wineboot -i
+# Under emulation on a loaded machine wineboot can outlast the loader's wait for it (the
+# caller then ends with 53 while wineboot goes on): let it finish, then prove the prefix.
+wine wineboot -i >>"$log" 2>&1 </dev/null
+echo "LANE32-BAKE-STEP rc=$? $(( $(date +%s) - start ))s: wineboot -i"
+step wineserver -w
+step wine cmd /c exit
 for name in "Microsoft YaHei" "微软雅黑" "SimSun" "新宋体" "宋体" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI" "Arial"; do
   step wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" /t REG_SZ /d "WenQuanYi Micro Hei" /f
 done
