@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # All set-up, then every test: native (sanitizers, and the proof of the kit
 # tools/release.sh makes), short libFuzzer runs, the static proof of the 32-bit build,
-# and the 64-bit build under Wine. Exits non-zero when anything failed. Prints how long
-# each phase took.
+# the 64-bit build under Wine, and (with TORVIA_LANE32=1) the 32-bit test build with the
+# kit's 32-bit binaries in the 32-bit lane (an emulated machine; it builds its guest image
+# once per machine). Exits non-zero when anything failed. Prints how long each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 start=$(date +%s)
 took() { echo "== $1 took $(( $(date +%s) - $2 )) s"; }
 t=$(date +%s); bash tools/setup.sh; took setup "$t"
-t=$(date +%s); bash tools/build.sh native fuzz win32 win64 release-win32 release-win64; took builds "$t"
+t=$(date +%s); bash tools/build.sh native fuzz win32 win64 release-win32 release-win64 win32-tests; took builds "$t"
 bash tools/release.sh  # the kit (from the release builds above), which the kit.* tests prove
 # Every preset's tests at once, each into its own log, shown in order as each ends: the
 # Wine tests take longest (their window tests share one display, one at a time), and the
@@ -29,5 +30,16 @@ for i in "${!presets[@]}"; do
 done
 took tests "$t"
 bash tools/services.sh stop
+# The 32-bit lane runs when TORVIA_LANE32=1: its guest's 32-bit Wine prefix does not
+# bake yet (docs/lane32.md, "State"), so by default the 32-bit test build is only compiled.
+if [ "${TORVIA_LANE32:-0}" = 1 ]; then
+  echo "== test 32-bit lane"
+  lane_start=$(date +%s)
+  kit=$(ls -d out/release/torvia-native-*/win32/bin | head -1)
+  LANE32_SHIPPED=$kit bash tools/lane32/run.sh || status=1
+  echo "32-bit lane took $(( $(date +%s) - lane_start )) s"
+else
+  echo "== 32-bit lane skipped (TORVIA_LANE32=1 runs it)"
+fi
 echo "tests took $(( $(date +%s) - start )) s"
 exit $status

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Runs the 32-bit test build in the 32-bit lane: an emulated x86-64 machine (QEMU, TCG)
+# whose Debian runs 32-bit Wine, since this kernel runs no 32-bit code. The shipped
+# deliverables are copied over the test build's own copies, so the tests load exactly
+# the files the kit ships. Builds the guest image first when this machine has none.
+#
+#   tools/lane32/run.sh [NAME...]     run the programs of tests.list (or only those named)
+#
+# LANE32_SHIPPED   the shipped binaries (default build/win32/bin)
+# LANE32_TEST_BIN  the 32-bit test build's programs (default build/win32-tests/bin)
+# LANE32_OUT       results, outputs, screenshots (default build/lane32)
+# Exit status: 0 when every program exited 0, else 1.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+root=$(cd "$LANE32_DIR/../.." && pwd)
+cd "$root"
+SHIPPED=${LANE32_SHIPPED:-$root/build/win32/bin}
+TEST_BIN=${LANE32_TEST_BIN:-$root/build/win32-tests/bin}
+OUT=${LANE32_OUT:-$root/build/lane32}
+# What the kit ships (tools/release.sh packs these from the win32 build's bin).
+DELIVERABLES=(rtcbridge.dll hostutil.dll splashpage.dll camfeed.dll Update.exe)
+
+start=$(date +%s)
+bash "$LANE32_DIR/build-image.sh"
+img=$(lane32_image_dir)
+touch "$img"  # in use: kept by the clean-up of old images
+echo "lane32: image $(basename "$img") ready after $(( $(date +%s) - start )) s"
+
+for f in "${DELIVERABLES[@]}"; do
+  [ -f "$SHIPPED/$f" ] || { echo "lane32: shipped $f missing in $SHIPPED" >&2; exit 1; }
+done
+[ -d "$TEST_BIN" ] || { echo "lane32: no 32-bit test build in $TEST_BIN (tools/build.sh win32-tests)" >&2; exit 1; }
+
+rm -rf "$OUT"
+mkdir -p "$OUT/job/results" "$OUT/job/artifacts"
+job=$OUT/job
+# The test build's programs, then the shipped files over their copies.
+cp -a "$TEST_BIN" "$job/bin"
+rm -rf "$job/bin/artifacts" "$job/bin"/*_bench.exe "$job/bin/torvia_demo.exe"
+for f in "${DELIVERABLES[@]}"; do
+  cp "$SHIPPED/$f" "$job/bin/$f"
+done
+(cd "$job/bin" && sha256sum "${DELIVERABLES[@]}") > "$OUT/shipped.sha256"
+i686-w64-mingw32-gcc -O2 -static -mwindows -o "$job/lane32_idle.exe" "$LANE32_DIR/guest/idle.c"
+install -m 0755 "$LANE32_DIR/guest/run-tests.sh" "$job/init.sh"
+
+# The list, or the named entries of it; a program the build lacks is a failure.
+missing=0
+total_limit=0
+: >"$job/tests.list"
+while IFS='|' read -r name limit prog args; do
+  case "$name" in ''|'#'*) continue ;; esac
+  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
+  if [ ! -f "$job/bin/$prog" ]; then
+    echo "lane32: $name: $prog not built" >&2
+    missing=$((missing + 1))
+    continue
+  fi
+  echo "$name|$limit|$prog|$args" >>"$job/tests.list"
+  total_limit=$((total_limit + limit + 10))
+done <"$LANE32_DIR/tests.list"
+
+lane32_job_disk "$job" "$OUT/job.img"
+qemu-img create -q -f qcow2 -b "$img/root.img" -F raw "$OUT/root.qcow2"
+echo "lane32: booting ($(wc -l <"$job/tests.list") programs; console in $OUT/console.log)"
+boot_start=$(date +%s)
+vm_ok=1
+lane32_boot "$img" "$OUT/root.qcow2" qcow2 "$OUT/job.img" "$OUT/console.log" $((total_limit + 180)) || vm_ok=0
+echo "lane32: guest ran $(( $(date +%s) - boot_start )) s"
+rm -f "$OUT/root.qcow2"
+
+# The results come back on the job disk, read without mounting it.
+rm -rf "$OUT/results" "$OUT/artifacts"
+debugfs -R "rdump /results /artifacts $OUT" "$OUT/job.img" >/dev/null 2>&1 || true
+rm -f "$OUT/job.img"
+rm -rf "$job"
+
+failed=0
+passed=0
+printf '%-34s %6s %6s\n' program status secs
+while IFS='|' read -r name limit prog args; do
+  case "$name" in ''|'#'*) continue ;; esac
+  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
+  if [ ! -f "$OUT/results/$name.rc" ]; then
+    printf '%-34s %6s\n' "$name" "NO-RUN"
+    failed=$((failed + 1))
+    continue
+  fi
+  read -r rc secs <"$OUT/results/$name.rc"
+  if [ "$rc" = 0 ]; then
+    passed=$((passed + 1))
+    printf '%-34s %6s %6s\n' "$name" ok "$secs"
+  else
+    failed=$((failed + 1))
+    printf '%-34s %6s %6s\n' "$name" "rc=$rc" "$secs"
+    # gtest names its failures; other programs show their last lines.
+    tr -d '\r' <"$OUT/results/$name.out" | grep -E '^\[  FAILED  \]|Failure$|error' | head -20 | sed 's/^/    /'
+    tr -d '\r' <"$OUT/results/$name.out" | tail -5 | sed 's/^/    | /'
+  fi
+done <"$LANE32_DIR/tests.list"
+failed=$((failed + missing))
+[ "$vm_ok" = 1 ] || { echo "lane32: the guest did not finish in time; console tail:"; tail -20 "$OUT/console.log"; failed=$((failed + 1)); }
+echo "lane32: $passed passed, $failed failed, $(( $(date +%s) - start )) s in all (outputs in $OUT/results)"
+[ "$failed" -eq 0 ]
