@@ -33,8 +33,8 @@ private:
     wincore::ImagePtr m_pBackground;
     wincore::ImagePtr m_pWordmark;
     HICON m_hIcon = nullptr;
-    CxStatic m_stcFrames;
-    CxStatic m_stcStatus;
+    CxSplashStatic m_stcFrames;
+    CxSplashStatic m_stcStatus;
 };
 
 }  // namespace splashpage

@@ -1,7 +1,7 @@
 #pragma once
 // The splash's pure logic: which logo frame comes next, which status text a
 // paint shows, and the fixed layout the dialog draws. No Windows here: the
-// native build tests it, and the splash's CxStatic and dialog call it.
+// native build tests it, and the splash's CxSplashStatic and dialog call it.
 //
 //     Logo static, each paint:   load m_nFrameId; m_nFrameId = NextFrameId(m_nFrameId);
 //     Status static, each paint: auto s = StatusTextForTick(m_nTextTick);

@@ -3,11 +3,11 @@
 #include <cstddef>
 
 #include "splash_logic.h"
-#include "png_resource.h"
+#include "pngres/png_resource.h"
 
 namespace splashpage {
 
-APPFRAME_BEGIN_MESSAGE_MAP(CxStatic)
+APPFRAME_BEGIN_MESSAGE_MAP(CxSplashStatic)
     APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
 APPFRAME_END_MESSAGE_MAP(appframe::Wnd)
 
@@ -27,9 +27,9 @@ bool IsOpaque(Gdiplus::Bitmap& picture) {
 }
 }  // namespace
 
-LRESULT CxStatic::OnPaint(WPARAM, LPARAM) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
+LRESULT CxSplashStatic::OnPaint(WPARAM, LPARAM) {
+    const wincore::PaintScope paint(m_hWnd);
+    const HDC dc = paint.dc();
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     if (client.right != m_pictureSize.cx || client.bottom != m_pictureSize.cy) {
@@ -62,23 +62,22 @@ LRESULT CxStatic::OnPaint(WPARAM, LPARAM) {
         Gdiplus::Graphics screen(dc);
         screen.DrawImage(finished.picture.get(), 0, 0);
     }
-    ::EndPaint(m_hWnd, &ps);
     return 0;
 }
 
-void CxStatic::DropFinishedPictures() noexcept {
+void CxSplashStatic::DropFinishedPictures() noexcept {
     for (auto& f : m_logoPictures) f = Finished{};
     for (auto& f : m_statusPictures) f = Finished{};
 }
 
-void CxStatic::ReleasePictures() noexcept {
+void CxSplashStatic::ReleasePictures() noexcept {
     DropFinishedPictures();
     m_pFrame = nullptr;
     for (auto& slot : m_frames) slot = FrameSlot{};
     m_font.reset();
 }
 
-Gdiplus::Image* CxStatic::Frame(int id) {
+Gdiplus::Image* CxSplashStatic::Frame(int id) {
     if (id < splash::kFirstFrame || id > splash::kLastFrame) return nullptr;
     FrameSlot& slot = m_frames[static_cast<size_t>(id - splash::kFirstFrame)];
     if (!slot.image && !slot.missing) {
@@ -88,7 +87,7 @@ Gdiplus::Image* CxStatic::Frame(int id) {
     return slot.image.get();
 }
 
-CxStatic::Finished& CxStatic::NextLogoPicture() {
+CxSplashStatic::Finished& CxSplashStatic::NextLogoPicture() {
     // A frame that cannot be loaded keeps the last one on screen.
     if (Gdiplus::Image* frame = Frame(m_nFrameId)) {
         m_pFrame = frame;
@@ -99,7 +98,7 @@ CxStatic::Finished& CxStatic::NextLogoPicture() {
                     : m_logoPictures[splash::kFrameCount];
 }
 
-CxStatic::Finished& CxStatic::NextStatusPicture() {
+CxSplashStatic::Finished& CxSplashStatic::NextStatusPicture() {
     const splash::StatusPaint step = splash::StatusTextForTick(m_nTextTick);
     m_nTextTick = step.next_tick;
     m_statusText = step.text;
@@ -107,14 +106,14 @@ CxStatic::Finished& CxStatic::NextStatusPicture() {
     return m_statusPictures[dots < m_statusPictures.size() ? dots : 0];
 }
 
-void CxStatic::PaintLogo(Gdiplus::Graphics& g) {
+void CxSplashStatic::PaintLogo(Gdiplus::Graphics& g) {
     if (m_pBkImage) g.DrawImage(m_pBkImage, 0, 0, splash::kFrameBox.x, splash::kFrameBox.y, splash::kFrameBox.width,
                                  splash::kFrameBox.height, Gdiplus::UnitPixel);
     if (m_pFrame)
         g.DrawImage(m_pFrame, 0, 0, static_cast<INT>(m_pFrame->GetWidth()), static_cast<INT>(m_pFrame->GetHeight()));
 }
 
-void CxStatic::PaintStatus(Gdiplus::Graphics& g) {
+void CxSplashStatic::PaintStatus(Gdiplus::Graphics& g) {
     if (m_pBkImage) g.DrawImage(m_pBkImage, 0, 0, splash::kStatusBox.x, splash::kStatusBox.y, splash::kStatusBox.width,
                                  splash::kStatusBox.height, Gdiplus::UnitPixel);
     if (!m_font) {

@@ -14,10 +14,10 @@
 
 namespace splashpage {
 
-class CxStatic : public appframe::Wnd {
+class CxSplashStatic : public appframe::Wnd {
 public:
-    CxStatic() = default;
-    ~CxStatic() override = default;
+    CxSplashStatic() = default;
+    ~CxSplashStatic() override = default;
 
     // Backdrop (not owned) and what this static shows.
     void SetBackdrop(Gdiplus::Image* background) noexcept {
