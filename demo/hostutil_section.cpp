@@ -17,6 +17,7 @@
 #include "demo.h"
 #include "pngwrite/png_writer.h"
 #include "hostutil.h"
+#include "testsupport/bmp_image.h"
 #include "testsupport/library.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
@@ -56,17 +57,7 @@ void ShowLists(const testsupport::Library& lib) {
 }
 
 std::vector<uint8_t> GradientBmp(int32_t w, int32_t h) {
-    std::vector<uint8_t> bmp(54 + static_cast<size_t>(w) * h * 4, 0);
-    const uint32_t info = 40, offset = 54;
-    const uint16_t planes = 1, bits = 32;
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    std::memcpy(&bmp[10], &offset, 4);
-    std::memcpy(&bmp[14], &info, 4);
-    std::memcpy(&bmp[18], &w, 4);
-    std::memcpy(&bmp[22], &h, 4);
-    std::memcpy(&bmp[26], &planes, 2);
-    std::memcpy(&bmp[28], &bits, 2);
+    std::vector<uint8_t> bmp = testsupport::BmpWithHeader(w, h, 32, static_cast<size_t>(w) * h * 4);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             uint8_t* p = &bmp[54 + (static_cast<size_t>(y) * w + x) * 4];

@@ -17,6 +17,7 @@
 #include "mac_text.h"
 #include "query_json.h"
 #include "window_rules.h"
+#include "wincore/module_thread.h"
 #include "wincore/text.h"
 #include "wincore/unique_resource.h"
 
@@ -66,24 +67,6 @@ bool WalkProcessesAfterFirst(Visit&& visit) {
     if (!snapshot || !::Process32FirstW(snapshot.get(), &entry)) return false;
     while (::Process32NextW(snapshot.get(), &entry)) visit(static_cast<const PROCESSENTRY32W&>(entry));
     return true;
-}
-
-struct WaitJob {
-    HANDLE process;  // owned by the worker
-    ProcessEndCallback callback;
-    HMODULE pin;  // a reference on this library, given back as the worker ends
-};
-
-// The worker keeps the library loaded until it has left the library's code: the client
-// may unload it while a wait is pending.
-DWORD WINAPI WaitWorker(void* param) {
-    auto* job = static_cast<WaitJob*>(param);
-    const DWORD result = ::WaitForSingleObject(job->process, INFINITE);
-    if (job->callback) job->callback(static_cast<std::int32_t>(result));
-    ::CloseHandle(job->process);
-    const HMODULE pin = job->pin;
-    delete job;
-    ::FreeLibraryAndExitThread(pin, 0);
 }
 
 }  // namespace
@@ -157,17 +140,13 @@ std::int32_t StartProcess(const wchar_t* application, wchar_t* command_line, con
 std::int32_t WatchProcess(std::uint32_t process_id, ProcessEndCallback callback) {
     UniqueHandle process(::OpenProcess(PROCESS_ALL_ACCESS, FALSE, process_id));
     if (!process) return -1;
-    HMODULE pin = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&WaitWorker), &pin))
-        return -1;
-    auto* job = new WaitJob{process.get(), callback, pin};
-    UniqueHandle thread(::CreateThread(nullptr, 0, WaitWorker, job, 0, nullptr));
-    if (!thread) {
-        delete job;
-        ::FreeLibrary(pin);
-        return -1;  // `process` closes the handle
-    }
-    (void)process.release();  // the worker closes it
+    // The worker holds the library until it has left its code: the client may unload it
+    // while a wait is pending. When the thread cannot start, the handle closes with the body.
+    const wincore::UniqueHandle worker = wincore::StartModuleThread([process = std::move(process), callback] {
+        const DWORD result = ::WaitForSingleObject(process.get(), INFINITE);
+        if (callback) callback(static_cast<std::int32_t>(result));
+    });
+    if (!worker) return -1;
     return 0;
 }
 

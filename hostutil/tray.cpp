@@ -16,6 +16,8 @@
 
 #include "tray_base64.h"
 #include "tray_text.h"
+#include "wincore/com.h"
+#include "wincore/module_thread.h"
 #include "wincore/unique_resource.h"
 
 namespace hostutil::tray {
@@ -167,12 +169,6 @@ LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
     return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
-struct TrayStart {
-    EventCallback callback;
-    HMODULE pin;  // a reference on this library, released when the thread ends
-    std::uint32_t generation;
-};
-
 DWORD RunTray(EventCallback callback, std::uint32_t generation) {
     HMODULE module = nullptr;
     ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -215,15 +211,6 @@ DWORD RunTray(EventCallback callback, std::uint32_t generation) {
     DeleteIcon(window);
     ::DestroyWindow(window);
     return 0;
-}
-
-// The thread keeps the library loaded until it has left the library's code: the client
-// may unload it right after core_uninitTray, which does not wait for the thread.
-DWORD WINAPI TrayThread(void* param) {
-    const TrayStart start = *static_cast<TrayStart*>(param);
-    delete static_cast<TrayStart*>(param);
-    const DWORD result = RunTray(start.callback, start.generation);
-    ::FreeLibraryAndExitThread(start.pin, result);
 }
 
 // GDI+ starts on the first image and stays up until the process ends: shutting it down
@@ -345,23 +332,16 @@ void CALLBACK FlashTick(HWND, UINT, UINT_PTR timer, DWORD) {
 }  // namespace
 
 std::int32_t Init(EventCallback callback) {
-    HMODULE pin = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&TrayWindowProc),
-                              &pin))
-        return -1;
     std::uint32_t generation = 0;
     {
         std::lock_guard<std::mutex> guard(g_start_lock);
         generation = g_generation;
     }
-    auto* start = new TrayStart{callback, pin, generation};
-    HANDLE thread = ::CreateThread(nullptr, 0, TrayThread, start, 0, nullptr);
-    if (!thread) {  // no tray and no event will follow
-        delete start;
-        ::FreeLibrary(pin);
-        return -1;
-    }
-    ::CloseHandle(thread);
+    // The thread keeps the library loaded until it has left the library's code: the client
+    // may unload it right after core_uninitTray, which does not wait for the thread.
+    const wincore::UniqueHandle thread =
+        wincore::StartModuleThread([callback, generation] { return RunTray(callback, generation); });
+    if (!thread) return -1;  // no tray and no event will follow
     return 0;
 }
 
@@ -393,11 +373,11 @@ bool SetIconFromFile(const wchar_t* path) {
             Dib dib;
             if (ToDib(image.get(), dib)) {
                 // Drawn onto a bitmap compatible with the screen, at 0,0 without scaling.
-                HDC screen = ::GetDC(nullptr);
-                wincore::UniqueMemoryDc target_dc(::CreateCompatibleDC(screen));
-                wincore::UniqueMemoryDc source_dc(::CreateCompatibleDC(screen));
-                wincore::UniqueHBitmap target(::CreateCompatibleBitmap(screen, dib.width, dib.height));
-                ::ReleaseDC(nullptr, screen);
+                wincore::WindowDc screen(nullptr);
+                wincore::UniqueMemoryDc target_dc(::CreateCompatibleDC(screen.get()));
+                wincore::UniqueMemoryDc source_dc(::CreateCompatibleDC(screen.get()));
+                wincore::UniqueHBitmap target(::CreateCompatibleBitmap(screen.get(), dib.width, dib.height));
+                screen.reset();
                 if (target_dc && source_dc && target) {
                     {
                         wincore::SelectObjectScope put_target(target_dc.get(), target.get());
@@ -423,14 +403,13 @@ bool SetIconFromFile(const wchar_t* path) {
 bool SetIconFromBase64(const char* text) {
     const auto bytes = DecodeTrayBase64(text ? std::string_view(text) : std::string_view());
     if (!bytes) return false;
-    IStream* raw_stream = nullptr;
-    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, &raw_stream))) return false;
-    std::unique_ptr<IStream, void (*)(IStream*)> stream(raw_stream, [](IStream* s) { s->Release(); });
+    wincore::UniqueStream stream;
+    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, stream.put()))) return false;
     ULONG written = 0;
-    if (!bytes->empty() && FAILED(stream->Write(bytes->data(), static_cast<ULONG>(bytes->size()), &written)))
+    if (!bytes->empty() && FAILED(stream.get()->Write(bytes->data(), static_cast<ULONG>(bytes->size()), &written)))
         return false;
     const LARGE_INTEGER start{};
-    stream->Seek(start, STREAM_SEEK_SET, nullptr);
+    stream.get()->Seek(start, STREAM_SEEK_SET, nullptr);
     if (!StartGdiplus()) return false;
     Gdiplus::GpBitmap* raw = nullptr;
     if (gp::GdipCreateBitmapFromStream(stream.get(), &raw) != Gdiplus::Ok) return false;

@@ -1,7 +1,7 @@
 #include "splash_dialog.h"
 
 #include "appframe/module.h"
-#include "png_resource.h"
+#include "pngres/png_resource.h"
 #include "resource.h"
 #include "splash_logic.h"
 #include "splash_registry.h"
@@ -85,8 +85,8 @@ void CsplashpageDlg::OnDestroy() {
 }
 
 LRESULT CsplashpageDlg::OnPaint(WPARAM, LPARAM) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    const wincore::PaintScope paint(m_hWnd);
+    const HDC dc = paint.dc();
     {
         Gdiplus::Bitmap buffer(m_nWidth, m_nHeight, PixelFormat32bppARGB);
         Gdiplus::Graphics g(&buffer);
@@ -108,7 +108,6 @@ LRESULT CsplashpageDlg::OnPaint(WPARAM, LPARAM) {
         Gdiplus::Graphics screen(dc);
         screen.DrawImage(&buffer, 0, 0);
     }
-    ::EndPaint(m_hWnd, &ps);
     return 0;
 }
 

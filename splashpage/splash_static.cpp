@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "splash_logic.h"
-#include "png_resource.h"
+#include "pngres/png_resource.h"
 
 namespace splashpage {
 
@@ -28,8 +28,8 @@ bool IsOpaque(Gdiplus::Bitmap& picture) {
 }  // namespace
 
 LRESULT CxStatic::OnPaint(WPARAM, LPARAM) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    const wincore::PaintScope paint(m_hWnd);
+    const HDC dc = paint.dc();
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     if (client.right != m_pictureSize.cx || client.bottom != m_pictureSize.cy) {
@@ -62,7 +62,6 @@ LRESULT CxStatic::OnPaint(WPARAM, LPARAM) {
         Gdiplus::Graphics screen(dc);
         screen.DrawImage(finished.picture.get(), 0, 0);
     }
-    ::EndPaint(m_hWnd, &ps);
     return 0;
 }
 

@@ -23,8 +23,8 @@
 // After windows.h:
 #include <tlhelp32.h>
 
-#include "bmp_image.h"
-#include "hostutil.h"
+#include "hostutil_api.h"
+#include "testsupport/bmp_image.h"
 #include "testsupport/library.h"
 #include "testsupport/paths.h"
 #include "testsupport/rate.h"
@@ -36,26 +36,19 @@ using Clock = std::chrono::steady_clock;
 
 using testsupport::PerSecond;
 
-struct Api {
-    testsupport::Library lib{L"hostutil.dll"};
-    decltype(&::createSharedMemory) create = lib.Get<decltype(&::createSharedMemory)>("createSharedMemory");
-    decltype(&::writeSharedMemory) write = lib.Get<decltype(&::writeSharedMemory)>("writeSharedMemory");
-    decltype(&::readSharedMemory) read = lib.Get<decltype(&::readSharedMemory)>("readSharedMemory");
-    decltype(&::closeSharedMemory) close = lib.Get<decltype(&::closeSharedMemory)>("closeSharedMemory");
-    decltype(&::getProcessInfo) processes = lib.Get<decltype(&::getProcessInfo)>("getProcessInfo");
-};
+using Api = hostutil_test::Hostutil;
 
 int ChannelBench(Api& api, int images, int rounds) {
     constexpr int kW = 1920, kH = 1080;
     const std::wstring name = testsupport::UniqueName(L"hostutil.bench");
-    if (!api.create(name.c_str(), kW, kH, 4)) return 1;
+    if (!api.createSharedMemory(name.c_str(), kW, kH, 4)) return 1;
     wincore::UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name.c_str()));
     wincore::UniqueView view(::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0));
     wincore::UniqueHandle mutex(::OpenMutexW(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, L"ashgrove_shared_sm_mutex"));
     if (!view || !mutex) return 1;
     auto* data = static_cast<uint8_t*>(view.get()) + 48;
 
-    const auto image = hostutil_test::MakeBmp(kW, kH, 32, 1);
+    const auto image = testsupport::MakeBmp(kW, kH, 32, 1);
     const auto size = static_cast<uint32_t>(image.size());
     const size_t pixels = image.size() - 54;
     std::vector<uint8_t> dst(pixels);
@@ -76,8 +69,8 @@ int ChannelBench(Api& api, int images, int rounds) {
                               }
                           }));
         channel = std::max(channel, PerSecond(images, [&] {
-                               api.write(image.data(), size);
-                               api.read(dst.data(), 0, kW * 4);
+                               api.writeSharedMemory(image.data(), size);
+                               api.readSharedMemory(dst.data(), 0, kW * 4);
                            }));
     }
     if (std::memcmp(dst.data(), image.data() + 54, pixels) != 0) {
@@ -94,7 +87,7 @@ int ChannelBench(Api& api, int images, int rounds) {
     line("write+read", channel);
     std::printf("  ratio write+read / memcpy x2       = %.3f\n", channel / copy);
     std::printf("  ratio write+read / memcpy x2+lock  = %.3f  (goal >= 0.9)\n", channel / locked);
-    api.close();
+    api.closeSharedMemory();
     return 0;
 }
 
@@ -114,7 +107,7 @@ struct Sleepers {
             PROCESS_INFORMATION pi{};
             if (!::CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
                 break;
-            ::CloseHandle(pi.hThread);
+            const wincore::UniqueHandle thread(pi.hThread);
             processes.emplace_back(pi.hProcess);
         }
         ::Sleep(2000);  // let them settle
@@ -155,7 +148,7 @@ void ProcessListBench(Api& api) {
         size_t listed = 0;
         const double walk = BestMicroseconds(10, [] { (void)BareWalk(); });
         const double call = BestMicroseconds(10, [&] {
-            const std::string text = api.processes(L"");
+            const std::string text = api.getProcessInfo(L"");
             listed = static_cast<size_t>(std::count(text.begin(), text.end(), '{'));
         });
         per_process.push_back(call / static_cast<double>(listed));

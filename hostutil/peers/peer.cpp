@@ -42,26 +42,18 @@
 
 #include <windows.h>
 
-#include "hostutil.h"
-#include "bmp_image.h"
+#include "hostutil_api.h"
 #include "pngwrite/png_writer.h"
+#include "testsupport/bmp_image.h"
 #include "testsupport/hash.h"
+#include "testsupport/hex.h"
 #include "testsupport/library.h"
 #include "wincore/text.h"
 #include "wincore/unique_resource.h"
 
 namespace {
 
-struct Api {
-    testsupport::Library lib{L"hostutil.dll"};
-    decltype(&::pipclient) pipclient = lib.Get<decltype(&::pipclient)>("pipclient");
-    decltype(&::GetMacAddress) mac = lib.Get<decltype(&::GetMacAddress)>("GetMacAddress");
-    decltype(&::createSharedMemory) create = lib.Get<decltype(&::createSharedMemory)>("createSharedMemory");
-    decltype(&::openSharedMemory) open = lib.Get<decltype(&::openSharedMemory)>("openSharedMemory");
-    decltype(&::writeSharedMemory) write = lib.Get<decltype(&::writeSharedMemory)>("writeSharedMemory");
-    decltype(&::readSharedMemory) read = lib.Get<decltype(&::readSharedMemory)>("readSharedMemory");
-    decltype(&::closeSharedMemory) close = lib.Get<decltype(&::closeSharedMemory)>("closeSharedMemory");
-};
+using Api = hostutil_test::Hostutil;
 
 __attribute__((format(printf, 1, 2))) void Out(const char* format, ...) {
     va_list args;
@@ -84,39 +76,33 @@ struct ImageSpec {
 
 int Create(Api& api, const wchar_t* name, int32_t w, int32_t h, int32_t d, const wchar_t* go,
            const ImageSpec& spec) {
-    const bool created = api.create(name, w, h, d);
-    const auto image = hostutil_test::MakeBmp(spec.width, spec.height, spec.bits, 1);
-    const bool written = api.write(image.data(), static_cast<uint32_t>(image.size()));
+    const bool created = api.createSharedMemory(name, w, h, d);
+    const auto image = testsupport::MakeBmp(spec.width, spec.height, spec.bits, 1);
+    const bool written = api.writeSharedMemory(image.data(), static_cast<uint32_t>(image.size()));
     Out("create %d write %d fnv=%016llx\n", created, written,
         static_cast<unsigned long long>(testsupport::Fnv1a(image.data() + 54, image.size() - 54)));
     const int r = WaitForEvent(go);
-    api.close();
+    api.closeSharedMemory();
     Out("closed\n");
     return r;
 }
 
 int Read(Api& api, const wchar_t* name, int32_t pitch, int32_t rows, const wchar_t* png) {
     int32_t w = -1, h = -1, d = -1;
-    const bool opened = api.open(name, &w, &h, &d);
+    const bool opened = api.openSharedMemory(name, &w, &h, &d);
     Out("open %d %d %d %d\n", opened, w, h, d);
     std::vector<uint8_t> dst(static_cast<size_t>(pitch) * rows, 0xEE);
-    const bool read = api.read(dst.data(), 0, pitch);
+    const bool read = api.readSharedMemory(dst.data(), 0, pitch);
     Out("read %d fnv=%016llx\n", read, static_cast<unsigned long long>(testsupport::Fnv1a(dst.data(), dst.size())));
     if (dst.size() <= 256) {
-        std::string hex;
-        char b[3];
-        for (uint8_t v : dst) {
-            std::snprintf(b, sizeof b, "%02x", v);
-            hex += b;
-        }
-        Out("bytes=%s\n", hex.c_str());
+        Out("bytes=%s\n", testsupport::HexLower(dst).c_str());
     }
     if (png && opened && w > 0 && rows > 0) {
         pngwrite::WritePngFile(wincore::WideToUtf8(png), static_cast<uint32_t>(w), static_cast<uint32_t>(rows),
                                dst.data(), static_cast<size_t>(pitch), pngwrite::PixelOrder::Bgrx);
         Out("saved\n");
     }
-    api.close();
+    api.closeSharedMemory();
     return 0;
 }
 
@@ -126,9 +112,9 @@ void Store(uint8_t* at, uint32_t v) {
 }
 
 int Flip(Api& api, const wchar_t* name, const wchar_t* go) {
-    if (!api.create(name, 64, 1, 1)) return 4;
-    const auto image = hostutil_test::MakeBmp(16, 1, 32, 1);
-    if (!api.write(image.data(), static_cast<uint32_t>(image.size()))) return 4;
+    if (!api.createSharedMemory(name, 64, 1, 1)) return 4;
+    const auto image = testsupport::MakeBmp(16, 1, 32, 1);
+    if (!api.writeSharedMemory(image.data(), static_cast<uint32_t>(image.size()))) return 4;
     wincore::UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_ALL_ACCESS, FALSE, name));
     wincore::UniqueView view(mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_ALL_ACCESS, 0, 0, 0) : nullptr);
     wincore::UniqueHandle stop(::CreateEventW(nullptr, TRUE, FALSE, go));
@@ -147,7 +133,7 @@ int Flip(Api& api, const wchar_t* name, const wchar_t* go) {
         }
     }
     Out("flips %lu\n", flips);
-    api.close();
+    api.closeSharedMemory();
     return 0;
 }
 
@@ -248,7 +234,7 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (cmd == L"mac") {
-        Out("mac=%s\n", wincore::WideToUtf8(api.mac()).c_str());
+        Out("mac=%s\n", wincore::WideToUtf8(api.GetMacAddress()).c_str());
         return 0;
     }
     if (cmd == L"create" && (argc == 7 || argc == 10)) {

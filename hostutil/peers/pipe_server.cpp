@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include "testsupport/hex.h"
 #include "wincore/unique_resource.h"
 
 namespace {
@@ -20,13 +21,13 @@ namespace {
 std::string Impersonation(HANDLE pipe) {
     std::string result = "impersonation none";
     if (!::ImpersonateNamedPipeClient(pipe)) return result;
-    HANDLE token = nullptr;
+    wincore::UniqueHandle token;
     SECURITY_IMPERSONATION_LEVEL level{};
     DWORD size = 0;
-    if (::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, &token) &&
-        ::GetTokenInformation(token, TokenImpersonationLevel, &level, sizeof level, &size))
+    if (::OpenThreadToken(::GetCurrentThread(), TOKEN_QUERY, TRUE, token.put()) &&
+        ::GetTokenInformation(token.get(), TokenImpersonationLevel, &level, sizeof level, &size))
         result = "impersonation " + std::to_string(static_cast<int>(level));
-    if (token) ::CloseHandle(token);
+    token.reset();
     ::RevertToSelf();
     return result;
 }
@@ -54,13 +55,7 @@ int wmain(int argc, wchar_t** argv) {
         if (received.empty()) impersonation = Impersonation(pipe.get());  // while the client is connected
         received.append(buf, n);
     }
-    std::string hex;
-    for (unsigned char c : received) {
-        char b[3];
-        std::snprintf(b, sizeof b, "%02x", c);
-        hex += b;
-    }
-    std::printf("received %zu hex=%s\n", received.size(), hex.c_str());
+    std::printf("received %zu hex=%s\n", received.size(), testsupport::HexLower(received).c_str());
 
     std::printf("%s\n", impersonation.c_str());
     return 0;

@@ -11,10 +11,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "bmp_image.h"
 #include "channel_layout.h"
 #include "hostutil_api.h"
+#include "testsupport/bmp_image.h"
 #include "testsupport/hash.h"
+#include "testsupport/hex.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
 #include "wincore/text.h"
@@ -23,7 +24,7 @@
 namespace {
 
 namespace ch = hostutil::channel;
-using hostutil_test::MakeBmp;
+using testsupport::MakeBmp;
 using testsupport::ChildProcess;
 using wincore::UniqueHandle;
 
@@ -33,16 +34,6 @@ std::string Hash(const void* p, size_t n) {
     char b[17];
     std::snprintf(b, sizeof b, "%016llx", static_cast<unsigned long long>(testsupport::Fnv1a(p, n)));
     return b;
-}
-
-std::string Hex(const std::vector<uint8_t>& v) {
-    std::string s;
-    char b[3];
-    for (uint8_t c : v) {
-        std::snprintf(b, sizeof b, "%02x", c);
-        s += b;
-    }
-    return s;
 }
 
 bool RunningOnWine() {
@@ -139,7 +130,7 @@ TEST_F(ChannelTest, ReaderCopiesRowsToItsOwnPitch) {
     std::vector<uint8_t> expected(200, 0xEE);
     std::memcpy(&expected[0], &image[54], 8);
     std::memcpy(&expected[100], &image[62], 8);
-    EXPECT_NE(PeerRead(100, 2).find("read 1 fnv=" + Hash(expected.data(), expected.size()) + "\nbytes=" + Hex(expected)),
+    EXPECT_NE(PeerRead(100, 2).find("read 1 fnv=" + Hash(expected.data(), expected.size()) + "\nbytes=" + testsupport::HexLower(expected)),
               std::string::npos);
 
     // The creator reads its own channel the same way.

@@ -8,6 +8,7 @@
 
 #include "hostutil_api.h"
 #include "testsupport/paths.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 
@@ -19,12 +20,12 @@ TEST(AddDllDirectory, DllInTheAddedDirectoryLoadsByBareName) {
 
     EXPECT_EQ(api.addDllDirectory(L"C:\\no\\such\\directory"), 0) << "the cookie is not examined";
     EXPECT_EQ(api.addDllDirectory(dir.c_str()), 0);
-    HMODULE probe = ::LoadLibraryW(L"hostutil_probe.dll");
+    const wincore::UniqueHModule library(::LoadLibraryW(L"hostutil_probe.dll"));
+    const HMODULE probe = library.get();
     ASSERT_NE(probe, nullptr) << ::GetLastError();
     auto value = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(::GetProcAddress(probe, "hostutil_probe_value")));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value(), 4242);
-    ::FreeLibrary(probe);
 }
 
 TEST(Overlay, ThreeNamesOneFunctionAlwaysTrue) {

@@ -7,21 +7,12 @@
 #include <windows.h>
 
 #include "chat_request.h"
+#include "testsupport/hex.h"
 #include "testsupport/process.h"
 
 namespace {
 
 using testsupport::ChildProcess;
-
-std::string Hex(const hostutil::ChatRequest& r) {
-    std::string s;
-    char b[3];
-    for (auto c : r) {
-        std::snprintf(b, sizeof b, "%02x", c);
-        s += b;
-    }
-    return s;
-}
 
 TEST(PipeClient, ServerReceivesExactlyTheRequest) {
     ChildProcess server(L"hostutil_pipe_server.exe", L"");
@@ -31,7 +22,7 @@ TEST(PipeClient, ServerReceivesExactlyTheRequest) {
     EXPECT_EQ(client.Output(), "Wrote 130 bytes \nresult 0\n");
     ASSERT_EQ(server.Wait(30000), 0);
     const std::string received = server.Output();
-    EXPECT_NE(received.find("received 130 hex=" + Hex(hostutil::BuildChatRequest()) + "\n"), std::string::npos)
+    EXPECT_NE(received.find("received 130 hex=" + testsupport::HexLower(hostutil::BuildChatRequest()) + "\n"), std::string::npos)
         << received;
     EXPECT_NE(received.find("hex=7b"), std::string::npos) << "starts with {";
 }
@@ -51,7 +42,7 @@ TEST(PipeClient, ServerMayIdentifyButNeverImpersonateTheClient) {
         << "SECURITY_SQOS_PRESENT (0x100000) | SECURITY_IDENTIFICATION (0x10000), nothing else";
     ASSERT_EQ(server.Wait(30000), 0);
     const std::string received = server.Output();
-    EXPECT_NE(received.find("received 130 hex=" + Hex(hostutil::BuildChatRequest()) + "\n"), std::string::npos)
+    EXPECT_NE(received.find("received 130 hex=" + testsupport::HexLower(hostutil::BuildChatRequest()) + "\n"), std::string::npos)
         << "not a byte of the request changes";
     const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     if (!wine) EXPECT_NE(received.find("impersonation 1\n"), std::string::npos) << received;

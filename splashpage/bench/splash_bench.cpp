@@ -8,21 +8,14 @@
 
 #include <windows.h>
 
+#include "resource.h"
 #include "testsupport/library.h"
 #include "testsupport/window_capture.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-HWND FindSplash(DWORD tid) {
-    for (int i = 0; i < 500; ++i) {
-        HWND found = testsupport::FindVisibleThreadWindow(tid);
-        if (found) return found;
-        ::Sleep(20);
-    }
-    return nullptr;
-}
 
 // Mean time of one synchronous repaint of `hwnd` (painted on the splash thread).
 double PaintMs(HWND hwnd, int n) {
@@ -47,10 +40,10 @@ int wmain() {
     auto ShowDialog = lib.Get<uintptr_t (*)()>("ShowDialog");
     auto CloseDialog = lib.Get<intptr_t (*)()>("CloseDialog");
 
-    HANDLE thread = reinterpret_cast<HANDLE>(ShowDialog());
-    HWND dlg = thread ? FindSplash(::GetThreadId(thread)) : nullptr;
+    const wincore::UniqueHandle thread(reinterpret_cast<HANDLE>(ShowDialog()));
+    HWND dlg = thread ? testsupport::WaitForVisibleThreadWindow(::GetThreadId(thread.get()), 10000) : nullptr;
     if (!dlg) return 1;
-    HWND logo = ::GetDlgItem(dlg, 1004), status = ::GetDlgItem(dlg, 1005);
+    HWND logo = ::GetDlgItem(dlg, IDC_FRAMES), status = ::GetDlgItem(dlg, IDC_STATUS);
     ::Sleep(300);
 
     // Baseline measured in the same run: an empty repaint round trip to the same thread.
@@ -60,18 +53,18 @@ int wmain() {
 
     // The splash thread's own processor time for the same repaints: what a tick costs it,
     // whatever else the machine runs (the wall figures include waiting for a core).
-    const double paint_cpu0 = ThreadCpuMs(thread);
+    const double paint_cpu0 = ThreadCpuMs(thread.get());
     const double logo_ms = PaintMs(logo, 200);
     const double status_ms = PaintMs(status, 200);
-    const double tick_cpu_ms = (ThreadCpuMs(thread) - paint_cpu0) / 200;
+    const double tick_cpu_ms = (ThreadCpuMs(thread.get()) - paint_cpu0) / 200;
     const double dialog_ms = PaintMs(dlg, 50);
     const double tick_ms = logo_ms + status_ms;
 
-    const double cpu0 = ThreadCpuMs(thread);
+    const double cpu0 = ThreadCpuMs(thread.get());
     const auto t0 = Clock::now();
     ::Sleep(10000);
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-    const double cpu = ThreadCpuMs(thread) - cpu0;
+    const double cpu = ThreadCpuMs(thread.get()) - cpu0;
 
     std::printf("splash paint cost (mean of repeated synchronous repaints)\n");
     std::printf("  empty repaint round trip  %7.3f ms (baseline)\n", roundtrip);
@@ -89,7 +82,6 @@ int wmain() {
                 tick_ms / 100.0);
     std::printf("result\tsplash thread CPU vs one core\t%.1f ms\t%.1f ms\t%.4f\t-\n", cpu, wall, cpu / wall);
     CloseDialog();
-    ::WaitForSingleObject(thread, 10000);
-    ::CloseHandle(thread);
+    ::WaitForSingleObject(thread.get(), 10000);
     return 0;
 }

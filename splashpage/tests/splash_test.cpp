@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "resource.h"
 #include "testsupport/hash.h"
 #include "testsupport/library.h"
 #include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ HWND WaitForSplashWindow(HANDLE thread, unsigned timeout_ms = 60000) {
         [&] {
             found = testsupport::FindVisibleThreadWindow(tid);
             RECT logo{};
-            return found && ::GetClientRect(::GetDlgItem(found, 1004), &logo) && logo.right == 140;
+            return found && ::GetClientRect(::GetDlgItem(found, IDC_FRAMES), &logo) && logo.right == 140;
         },
         timeout_ms, 20);
     return found;
@@ -102,10 +104,10 @@ protected:
 
 TEST_F(SplashTest, ShowsATopmostCentredToolWindowOnItsOwnThreadAndCloses) {
     EXPECT_EQ(splash.CloseDialog(), 0) << "nothing to close yet";
-    HANDLE thread = reinterpret_cast<HANDLE>(splash.ShowDialog());
-    ASSERT_NE(thread, nullptr);
-    EXPECT_NE(::GetThreadId(thread), ::GetCurrentThreadId());
-    HWND hwnd = WaitForSplashWindow(thread);
+    const wincore::UniqueHandle thread(reinterpret_cast<HANDLE>(splash.ShowDialog()));
+    ASSERT_NE(thread.get(), nullptr);
+    EXPECT_NE(::GetThreadId(thread.get()), ::GetCurrentThreadId());
+    HWND hwnd = WaitForSplashWindow(thread.get());
     ASSERT_NE(hwnd, nullptr);
 
     RECT r{};
@@ -125,7 +127,8 @@ TEST_F(SplashTest, ShowsATopmostCentredToolWindowOnItsOwnThreadAndCloses) {
     EXPECT_EQ(::GetWindow(hwnd, GW_OWNER), nullptr);
 
     // Rounded corners: the region leaves out the outermost corner pixels only.
-    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    const wincore::UniqueHRgn region(::CreateRectRgn(0, 0, 0, 0));
+    const HRGN rgn = region.get();
     ASSERT_NE(::GetWindowRgn(hwnd, rgn), ERROR);
     RECT box{};
     ::GetRgnBox(rgn, &box);
@@ -135,14 +138,13 @@ TEST_F(SplashTest, ShowsATopmostCentredToolWindowOnItsOwnThreadAndCloses) {
     EXPECT_FALSE(::PtInRegion(rgn, 0, 0));
     EXPECT_TRUE(::PtInRegion(rgn, 300, 0));
     EXPECT_TRUE(::PtInRegion(rgn, 2, 2));
-    ::DeleteObject(rgn);
 
     // The window is painted before it is registered; wait for a few animation ticks
     // (the logo changes) so the capture shows a running splash.
     testsupport::Image shot;
-    const uint64_t first_logo = Fingerprint(CaptureWindow(::GetDlgItem(hwnd, 1004), true));
+    const uint64_t first_logo = Fingerprint(CaptureWindow(::GetDlgItem(hwnd, IDC_FRAMES), true));
     EXPECT_TRUE(testsupport::WaitUntil(
-        [&] { return Fingerprint(CaptureWindow(::GetDlgItem(hwnd, 1004), true)) != first_logo; }, 10000, 20))
+        [&] { return Fingerprint(CaptureWindow(::GetDlgItem(hwnd, IDC_FRAMES), true)) != first_logo; }, 10000, 20))
         << "the logo animates";
     shot = CaptureWindow(hwnd, true);
     testsupport::SaveScreenshot(shot, L"splash");
@@ -153,75 +155,69 @@ TEST_F(SplashTest, ShowsATopmostCentredToolWindowOnItsOwnThreadAndCloses) {
     EXPECT_EQ(BrightPixels(shot, 0, 0, 200, 40), 0) << "the dark night sky";
 
     EXPECT_EQ(splash.CloseDialog(), 0);
-    EXPECT_TRUE(ThreadEnds(thread)) << "the splash thread ends after WM_CLOSE";
+    EXPECT_TRUE(ThreadEnds(thread.get())) << "the splash thread ends after WM_CLOSE";
     EXPECT_FALSE(::IsWindow(hwnd));
     EXPECT_EQ(splash.CloseDialog(), 0) << "a second close does nothing";
     DWORD code = 1;
-    ::GetExitCodeThread(thread, &code);
+    ::GetExitCodeThread(thread.get(), &code);
     EXPECT_EQ(code, 0u);
-    ::CloseHandle(thread);
 }
 
 TEST_F(SplashTest, CloseBeforeTheWindowExistsEndsTheSplashWithoutShowingIt) {
     // The watch sees a splash shown in the usual way.
     {
-        HANDLE thread = reinterpret_cast<HANDLE>(splash.ShowDialog());
-        ASSERT_NE(thread, nullptr);
-        SplashThreadWatch watch(thread);
+        const wincore::UniqueHandle thread(reinterpret_cast<HANDLE>(splash.ShowDialog()));
+        ASSERT_NE(thread.get(), nullptr);
+        SplashThreadWatch watch(thread.get());
         ASSERT_TRUE(watch.Installed());
-        ASSERT_NE(WaitForSplashWindow(thread), nullptr);
+        ASSERT_NE(WaitForSplashWindow(thread.get()), nullptr);
         EXPECT_EQ(watch.Inits(), 1);
         EXPECT_GE(watch.Shows(), 1);
         EXPECT_EQ(splash.CloseDialog(), 0);
-        EXPECT_TRUE(ThreadEnds(thread));
-        ::CloseHandle(thread);
+        EXPECT_TRUE(ThreadEnds(thread.get()));
     }
     // A close that comes before the window exists: the splash ends and was never shown
     // (not even unpainted, for a moment).
     {
-        HANDLE thread = reinterpret_cast<HANDLE>(splash.ShowDialog());
-        ASSERT_NE(thread, nullptr);
-        SplashThreadWatch watch(thread);
+        const wincore::UniqueHandle thread(reinterpret_cast<HANDLE>(splash.ShowDialog()));
+        ASSERT_NE(thread.get(), nullptr);
+        SplashThreadWatch watch(thread.get());
         ASSERT_TRUE(watch.Installed());
         EXPECT_EQ(splash.CloseDialog(), 0);
-        EXPECT_TRUE(ThreadEnds(thread)) << "the early close took effect once the window existed";
+        EXPECT_TRUE(ThreadEnds(thread.get())) << "the early close took effect once the window existed";
         ASSERT_EQ(watch.Inits(), 1) << "the watch was in place before the window existed";
         EXPECT_EQ(watch.Shows(), 0) << "no splash window was shown";
-        ::CloseHandle(thread);
     }
     // And ShowDialog starts a splash again afterwards.
-    HANDLE again = reinterpret_cast<HANDLE>(splash.ShowDialog());
-    ASSERT_NE(again, nullptr);
-    ASSERT_NE(WaitForSplashWindow(again), nullptr);
+    const wincore::UniqueHandle again(reinterpret_cast<HANDLE>(splash.ShowDialog()));
+    ASSERT_NE(again.get(), nullptr);
+    ASSERT_NE(WaitForSplashWindow(again.get()), nullptr);
     EXPECT_EQ(splash.CloseDialog(), 0);
-    EXPECT_TRUE(ThreadEnds(again));
-    ::CloseHandle(again);
+    EXPECT_TRUE(ThreadEnds(again.get()));
 }
 
 TEST_F(SplashTest, ASecondShowIsRefusedWhileOneShowsAndAllowedAfterItCloses) {
-    HANDLE first = reinterpret_cast<HANDLE>(splash.ShowDialog());
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(WaitForSplashWindow(first), nullptr);
+    const wincore::UniqueHandle first(reinterpret_cast<HANDLE>(splash.ShowDialog()));
+    ASSERT_NE(first.get(), nullptr);
+    ASSERT_NE(WaitForSplashWindow(first.get()), nullptr);
     EXPECT_EQ(splash.ShowDialog(), 0u);
     EXPECT_EQ(splash.CloseDialog(), 0);
-    EXPECT_TRUE(ThreadEnds(first));
+    EXPECT_TRUE(ThreadEnds(first.get()));
 
-    HANDLE second = reinterpret_cast<HANDLE>(splash.ShowDialog());
-    ASSERT_NE(second, nullptr);
-    ASSERT_NE(WaitForSplashWindow(second), nullptr);
+    const wincore::UniqueHandle second(reinterpret_cast<HANDLE>(splash.ShowDialog()));
+    ASSERT_NE(second.get(), nullptr);
+    ASSERT_NE(WaitForSplashWindow(second.get()), nullptr);
     EXPECT_EQ(splash.CloseDialog(), 0);
-    EXPECT_TRUE(ThreadEnds(second));
-    ::CloseHandle(first);
-    ::CloseHandle(second);
+    EXPECT_TRUE(ThreadEnds(second.get()));
 }
 
 TEST_F(SplashTest, LogoCyclesThroughThirtyFramesAndTheStatusTextChanges) {
-    HANDLE thread = reinterpret_cast<HANDLE>(splash.ShowDialog());
-    ASSERT_NE(thread, nullptr);
-    HWND hwnd = WaitForSplashWindow(thread);
+    const wincore::UniqueHandle thread(reinterpret_cast<HANDLE>(splash.ShowDialog()));
+    ASSERT_NE(thread.get(), nullptr);
+    HWND hwnd = WaitForSplashWindow(thread.get());
     ASSERT_NE(hwnd, nullptr);
-    HWND logo = ::GetDlgItem(hwnd, 1004);
-    HWND status = ::GetDlgItem(hwnd, 1005);
+    HWND logo = ::GetDlgItem(hwnd, IDC_FRAMES);
+    HWND status = ::GetDlgItem(hwnd, IDC_STATUS);
     ASSERT_NE(logo, nullptr);
     ASSERT_NE(status, nullptr);
 
@@ -260,8 +256,7 @@ TEST_F(SplashTest, LogoCyclesThroughThirtyFramesAndTheStatusTextChanges) {
     EXPECT_GE(status_seen.size(), 3u) << "the trailing dots cycle";
 
     EXPECT_EQ(splash.CloseDialog(), 0);
-    EXPECT_TRUE(ThreadEnds(thread));
-    ::CloseHandle(thread);
+    EXPECT_TRUE(ThreadEnds(thread.get()));
 }
 
 }  // namespace
