@@ -30,8 +30,9 @@ for i in "${!presets[@]}"; do
 done
 took tests "$t"
 bash tools/services.sh stop
-# The 32-bit lane runs when TORVIA_LANE32=1: its guest's 32-bit Wine prefix does not
-# bake yet (docs/lane32.md, "State"), so by default the 32-bit test build is only compiled.
+# The 32-bit lane runs when TORVIA_LANE32=1: its full list does not pass yet and takes
+# about 10 minutes (docs/lane32.md, "State"), so by default the 32-bit test build is only
+# compiled.
 if [ "${TORVIA_LANE32:-0}" = 1 ]; then
   echo "== test 32-bit lane"
   lane_start=$(date +%s)

@@ -35,7 +35,7 @@ TEST(UpdateDialogPaint, EraseBackgroundLeavesThePixelsToThePaint) {
                 [&] {
                     ::EnumThreadWindows(
                         tid,
-                        [](HWND w, LPARAM lp) -> BOOL {
+                        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
                             if (::GetDlgItem(w, 1012)) {
                                 reinterpret_cast<std::atomic<HWND>*>(lp)->store(w);
                                 return FALSE;

@@ -212,7 +212,7 @@ public:
             HWND found;
         } f{m_proc->pid(), m_dlg, title, nullptr};
         ::EnumWindows(
-            [](HWND w, LPARAM lp) -> BOOL {
+            [](HWND w, LPARAM lp) CALLBACK -> BOOL {
                 auto* f = reinterpret_cast<Find*>(lp);
                 DWORD pid = 0;
                 ::GetWindowThreadProcessId(w, &pid);

@@ -12,7 +12,16 @@
 
 namespace {
 
+// The first successful addDllDirectory narrows the whole process's DLL search to the added
+// directories: the tests after this one (run in the same process when the program runs
+// whole) load hostutil.dll by bare name from the program's folder again, so the default
+// search comes back when the test ends, whatever its outcome.
+struct DefaultDllSearchRestored {
+    ~DefaultDllSearchRestored() { ::SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_DEFAULT_DIRS); }
+};
+
 TEST(AddDllDirectory, DllInTheAddedDirectoryLoadsByBareName) {
+    const DefaultDllSearchRestored restore;
     hostutil_test::Hostutil api;
     const std::wstring dir = testsupport::BinPath(L"probe_dlls");
     ASSERT_NE(::GetFileAttributesW((dir + L"\\hostutil_probe.dll").c_str()), INVALID_FILE_ATTRIBUTES);

@@ -149,6 +149,7 @@ protected:
         ZegoUnInit();
         Flush(5000);
         Take();
+        CallLog();  // the tear-down's own engine calls, not the next test's (one process runs them all)
     }
 
     void Init() {

@@ -21,7 +21,11 @@ OUT=${LANE32_OUT:-$root/build/lane32}
 DELIVERABLES=(rtcbridge.dll hostutil.dll splashpage.dll camfeed.dll Update.exe)
 
 start=$(date +%s)
-bash "$LANE32_DIR/build-image.sh"
+for tool in qemu-system-x86_64 qemu-img debugfs mke2fs i686-w64-mingw32-gcc; do
+  command -v "$tool" >/dev/null || { echo "lane32: FAILED: $tool missing (bash tools/setup.sh)" >&2; exit 1; }
+done
+bash "$LANE32_DIR/build-image.sh" ||
+  { echo "lane32: FAILED: no guest image in $(lane32_image_dir) and it could not be built (see above)" >&2; exit 1; }
 img=$(lane32_image_dir)
 touch "$img"  # in use: kept by the clean-up of old images
 echo "lane32: image $(basename "$img") ready after $(( $(date +%s) - start )) s"
