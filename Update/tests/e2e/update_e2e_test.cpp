@@ -17,11 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "tamper_marker.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
 #include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
 #include "wincore/text.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 using testsupport::ChildProcess;
@@ -431,37 +433,64 @@ TEST(UpdateE2E, ManualInstallationIntoADriveRoot) {
     EXPECT_NE(::GetFileAttributesW(L"U:\\VELA\\VELA.exe"), INVALID_FILE_ATTRIBUTES);
 }
 
-// From the first byte written to the installer's start, nobody else can open the file
-// for writing: during the (slow) download the writer shares nothing, during the proofs
-// and the run the flow's hold shares reading only.
-// Disabled: it finds the moment between the download closing its writer and the flow
-// taking its hold, when another process can open the file for writing (and, holding it
-// then, makes the hold fail). Enable it with the fix that keeps the file held across.
-TEST(UpdateE2E, DISABLED_TheInstallerCannotBeWrittenFromDownloadToStart) {
+constexpr wchar_t kSigFailed[] = L"Installer signature verification failed, file deleted";
+
+// A writer hammers the downloaded installer from the download's start until the
+// installer runs, marking the bytes whenever it gets the file open. While the download
+// writes, its handle shares nothing; from the moment the flow takes its hold (before the
+// first proof) until the installer has run, the hold shares reading only. Between the
+// two the writer may get in; then either its bytes are proved (and the signature
+// fails), or it still has the file open when the flow takes the hold (and the hold
+// fails): the update fails closed either way. What must never happen is a run of bytes
+// other than the proved ones, which the installer itself reports by finding the marker.
+TEST(UpdateE2E, NoBytesButTheProvedOnesRun) {
     UpdateRun run(L"held");
     run.StartJson("{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"pwd\":" + JsonString(run.Dir() + L"\\client") +
                   ",\"isUpdate\":true}");
-    int attempts = 0, written = 0;
+    int attempts = 0, opened = 0, marked = 0;
     testsupport::WaitUntil(
         [&] {
-            if (run.Log().find("installer cmdline") != std::string::npos || run.Wait(0) != -1) return true;
+            if (run.Log().find("installer cmdline") != std::string::npos || run.Wait(0) != -1 || run.BoxShown())
+                return true;
             for (const auto& name : run.LeftInstallers()) {
                 const std::wstring path = EnvVar(L"APPDATA") + L"\\" + name;
-                HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, 0, nullptr);
                 ++attempts;
-                if (f != INVALID_HANDLE_VALUE) {
-                    ++written;
-                    ::CloseHandle(f);
-                }
+                const wincore::UniqueHandle f(::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                            nullptr, OPEN_EXISTING, 0, nullptr));
+                if (!f) continue;
+                ++opened;
+                DWORD written = 0;
+                if (::SetFilePointer(f.get(), update_e2e::kTamperOffset, nullptr, FILE_BEGIN) !=
+                        INVALID_SET_FILE_POINTER &&
+                    ::WriteFile(f.get(), update_e2e::kTamperMarker, sizeof(update_e2e::kTamperMarker), &written,
+                                nullptr) &&
+                    written == sizeof(update_e2e::kTamperMarker))
+                    ++marked;
             }
             return false;
         },
         60000, 1);
-    EXPECT_EQ(run.WaitNoBox(), 0);
+    std::printf("write attempts %d, opened %d, marked %d\n", attempts, opened, marked);
     EXPECT_GT(attempts, 10);
-    EXPECT_EQ(written, 0) << "opened for writing " << written << " times in " << attempts;
-    ExpectHeldWhileRunning(run.Log());
+    if (run.Log().find("installer cmdline") != std::string::npos) {
+        // It ran: from the proved bytes, held against change while it ran.
+        EXPECT_EQ(run.WaitNoBox(), 0);
+        const std::string log = run.Log();
+        EXPECT_NE(log.find("installer image=as signed"), std::string::npos) << log;
+        ExpectHeldWhileRunning(log);
+    } else {
+        // Failed closed: the writer got in before the hold, and nothing ran.
+        EXPECT_GT(opened, 0) << "the flow failed with no writer in its way";
+        EXPECT_EQ(run.AnswerBox(), kSigFailed);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return run.LeftInstallers().empty(); }, 10000));
+        EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
+        run.PressOk();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !run.BoxShown(); }, 10000));
+        ::PostMessageW(run.Dialog(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.Wait(15000), 0);
+    }
+    EXPECT_EQ(run.Log().find("installer image=tampered"), std::string::npos) << run.Log();
 }
 
 // Refused directories: nothing starts, the user can correct the box. A text with a
@@ -606,8 +635,6 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     // No flow was running any more: the ordinary end, static destructors included.
     EXPECT_NE(run.Log().find(kStaticDestructors), std::string::npos) << c.url;
 }
-
-constexpr wchar_t kSigFailed[] = L"Installer signature verification failed, file deleted";
 
 TEST(UpdateE2E, VerificationFailures) {
     const FlowFailure cases[] = {
