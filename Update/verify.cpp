@@ -50,16 +50,18 @@ std::wstring ComputeFileMd5(const std::wstring& path) {
     UniqueCryptHash hash;
     if (!::CryptCreateHash(prov.get(), CALG_MD5, 0, 0, hash.put())) return {};
 
-    const DWORD size = ::GetFileSize(file.get(), nullptr);
-    if (size == INVALID_FILE_SIZE) return {};
-    // One read of the whole file. A size the process cannot allocate (up to 4 GiB on
-    // a 32-bit address space) is a failed step like any other, not the program's end.
-    std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[size == 0 ? 1 : size]);
-    if (!data) return {};
-    DWORD got = 0;
-    if (!::ReadFile(file.get(), data.get(), size, &got, nullptr)) return {};
-    if (!::CryptHashData(hash.get(), data.get(), got, 0)) return {};
-    data.reset();
+    // Hashed block by block as it is read: the digest of the whole file without holding
+    // it in memory, and each block hashed while it is still in the cache.
+    constexpr DWORD kBlock = 256 * 1024;
+    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[kBlock]);
+    if (!block) return {};
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), block.get(), kBlock, &got, nullptr)) return {};
+        if (got == 0) break;  // end of file
+        if (!::CryptHashData(hash.get(), block.get(), got, 0)) return {};
+    }
+    block.reset();
     file.reset();
 
     DWORD length = 0, lengthSize = sizeof(length);
