@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <winhttp.h>
 
 #include <cwchar>
 
@@ -12,11 +11,9 @@
 #include "update_job.h"
 #include "update_settings.h"
 #include "wincore/unique_resource.h"
+#include "wincore/winhttp.h"
 
 namespace {
-inline void CloseInternet(HINTERNET h) noexcept { ::WinHttpCloseHandle(h); }
-using UniqueHInternet = wincore::UniqueResource<wincore::NullTraits<HINTERNET, CloseInternet>>;
-
 // True for a 3xx answer that names where to go, with that place in `location`.
 bool IsRedirect(HINTERNET request, std::wstring& location) {
     DWORD status = 0, size = sizeof(status);
@@ -53,7 +50,7 @@ bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, H
     path = update::NormalizeUrlPath(std::move(path));
 
     // Declared in reverse closing order: request, connection, root handle.
-    UniqueHInternet session, connect, request;
+    wincore::UniqueHInternet session, connect, request;
     wincore::UniqueHandle file;
     auto cleanUp = [&] {
         file.reset();

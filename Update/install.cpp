@@ -127,12 +127,14 @@ UINT InstallThreadProc(LPVOID param) {
         return 0;
     }
     if (!DownloadFile(job.host, job.url, path, job.progress)) return 0;
+    // Held right after the download closed its (deny-all) handle, before anything else:
+    // a write that got in between is either proved below or makes the hold fail.
+    wincore::UniqueHandle hold = HoldForProof(path);
 
     // Hide minimize and close and start the installing animation, on the dialog's own
     // thread. A dialog that is gone simply does not receive it.
     ::PostMessageW(job.dialog, WM_UPDATE_INSTALLING, 0, 0);
 
-    wincore::UniqueHandle hold = HoldForProof(path);
     if (!hold) return Reject(hold, path, L"Installer signature verification failed, file deleted");
     if (!VerifyInstallerSignature(path))
         return Reject(hold, path, L"Installer signature verification failed, file deleted");

@@ -19,7 +19,7 @@ using std::min;
 #include <vector>
 
 #include "about_dlg.h"
-#include "controls/png_resource.h"
+#include "pngres/png_resource.h"
 #include "resource.h"
 #include "skin/dialog_layout.h"
 #include "skin/progress_layout.h"
@@ -49,8 +49,6 @@ bool ReadRegText(HKEY key, const wchar_t* name, std::wstring& out) {
 }  // namespace
 
 CUpdateDlg::CUpdateDlg(HWND parent) : Dialog(IDD_UPDATE_DIALOG, parent) {
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr);
     m_hIcon = ::LoadIconW(appframe::ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME));
     m_strHost = update::settings::kDefaultUpdateHost;
 
@@ -63,8 +61,8 @@ CUpdateDlg::CUpdateDlg(HWND parent) : Dialog(IDD_UPDATE_DIALOG, parent) {
 }
 
 CUpdateDlg::~CUpdateDlg() {
-    // Every picture goes before GDI+ does: the members themselves are destroyed only
-    // after this body, too late.
+    // The buttons and the bar borrow the backgrounds: they let go of them before the
+    // pictures (declared after the controls, so destroyed first) go.
     for (CxButton* b : {&m_btnInstall, &m_btnBrowse, &m_btnClose, &m_btnMinimize, &m_btnAgreement, &m_btnCustom}) {
         b->ReleasePictures();
         b->m_pBkImage = nullptr;
@@ -74,7 +72,6 @@ CUpdateDlg::~CUpdateDlg() {
     m_pBackground.reset();
     m_pChoosingBackground.reset();
     m_pVersionFont.reset();
-    if (m_gdiplusToken) Gdiplus::GdiplusShutdown(m_gdiplusToken);
 }
 
 void CUpdateDlg::ReadJobFromCommandLine(const std::wstring& cmdLine) {
@@ -417,8 +414,8 @@ LRESULT CUpdateDlg::OnNcHitTest(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CUpdateDlg::OnPaint(WPARAM, LPARAM) {
-    PAINTSTRUCT ps;
-    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    const wincore::PaintScope paint(m_hWnd);
+    const HDC dc = paint.dc();
     if (::IsIconic(m_hWnd)) {
         RECT rc;
         ::GetClientRect(m_hWnd, &rc);
@@ -450,7 +447,6 @@ LRESULT CUpdateDlg::OnPaint(WPARAM, LPARAM) {
         Gdiplus::Graphics screen(dc);
         screen.DrawImage(&buffer, 0, 0);
     }
-    ::EndPaint(m_hWnd, &ps);
     return 0;
 }
 

@@ -24,6 +24,10 @@ public:
     explicit CUpdateDlg(HWND parent = nullptr);
     ~CUpdateDlg() override;
 
+    // GDI+ for the dialog's life. The first member: constructed before, and shut down
+    // after, every picture, font and control below that uses it.
+    wincore::GdiplusSession m_gdiplus;
+
     // --- the update job: written while the dialog is constructed, then only read ---
     std::wstring m_strInstallLocation;
     std::wstring m_strVersion;
@@ -71,7 +75,6 @@ protected:
     bool m_bCollapsed = true;
     bool m_bAgreed = true;
     HICON m_hIcon = nullptr;
-    ULONG_PTR m_gdiplusToken = 0;
 
 private:
     void ReadJobFromCommandLine(const std::wstring& cmdLine);

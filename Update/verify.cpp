@@ -3,10 +3,6 @@
 
 #include <windows.h>
 
-#include <softpub.h>
-#include <wincrypt.h>
-#include <wintrust.h>
-
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -15,26 +11,11 @@
 #include "install.h"
 #include "update_job.h"
 #include "update_settings.h"
+#include "wincore/crypt.h"
 #include "wincore/unique_resource.h"
+#include "wincore/wintrust.h"
 
 namespace {
-inline void ReleaseProvider(HCRYPTPROV p) noexcept { ::CryptReleaseContext(p, 0); }
-inline void DestroyHash(HCRYPTHASH h) noexcept { ::CryptDestroyHash(h); }
-struct ProvTraits {
-    using pointer = HCRYPTPROV;
-    static constexpr pointer invalid() noexcept { return 0; }
-    static bool is_valid(pointer p) noexcept { return p != 0; }
-    static void close(pointer p) noexcept { ReleaseProvider(p); }
-};
-struct HashTraits {
-    using pointer = HCRYPTHASH;
-    static constexpr pointer invalid() noexcept { return 0; }
-    static bool is_valid(pointer p) noexcept { return p != 0; }
-    static void close(pointer p) noexcept { DestroyHash(p); }
-};
-using UniqueCryptProv = wincore::UniqueResource<ProvTraits>;
-using UniqueCryptHash = wincore::UniqueResource<HashTraits>;
-
 // Chain errors that a trusted verdict must not carry. On Windows a chain with them is
 // never trusted; a weaker trust provider (Wine's) may still answer 0, and the
 // installer then runs elevated, so the signer's chain is checked as well.
@@ -45,21 +26,23 @@ std::wstring ComputeFileMd5(const std::wstring& path) {
     wincore::UniqueHandle file(
         ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
-    UniqueCryptProv prov;
+    wincore::UniqueCryptProv prov;
     if (!::CryptAcquireContextW(prov.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return {};
-    UniqueCryptHash hash;
+    wincore::UniqueCryptHash hash;
     if (!::CryptCreateHash(prov.get(), CALG_MD5, 0, 0, hash.put())) return {};
 
-    const DWORD size = ::GetFileSize(file.get(), nullptr);
-    if (size == INVALID_FILE_SIZE) return {};
-    // One read of the whole file. A size the process cannot allocate (up to 4 GiB on
-    // a 32-bit address space) is a failed step like any other, not the program's end.
-    std::unique_ptr<BYTE[]> data(new (std::nothrow) BYTE[size == 0 ? 1 : size]);
-    if (!data) return {};
-    DWORD got = 0;
-    if (!::ReadFile(file.get(), data.get(), size, &got, nullptr)) return {};
-    if (!::CryptHashData(hash.get(), data.get(), got, 0)) return {};
-    data.reset();
+    // Hashed block by block as it is read: the digest of the whole file without holding
+    // it in memory, and each block hashed while it is still in the cache.
+    constexpr DWORD kBlock = 256 * 1024;
+    std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[kBlock]);
+    if (!block) return {};
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file.get(), block.get(), kBlock, &got, nullptr)) return {};
+        if (got == 0) break;  // end of file
+        if (!::CryptHashData(hash.get(), block.get(), got, 0)) return {};
+    }
+    block.reset();
     file.reset();
 
     DWORD length = 0, lengthSize = sizeof(length);
@@ -87,24 +70,18 @@ bool VerifyInstallerSignature(const std::wstring& path) {
     data.fdwRevocationChecks = WTD_REVOKE_NONE;
     data.dwUnionChoice = WTD_CHOICE_FILE;
     data.pFile = &fileInfo;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
 
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    bool ok = false;
-    if (::WinVerifyTrust(nullptr, &action, &data) == 0) {
-        CRYPT_PROVIDER_DATA* provider = ::WTHelperProvDataFromStateData(data.hWVTStateData);
-        CRYPT_PROVIDER_SGNR* signer = provider ? ::WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
-        CRYPT_PROVIDER_CERT* cert = signer ? ::WTHelperGetProvCertFromChain(signer, 0) : nullptr;
-        const bool chainSound = signer && signer->pChainContext &&
-                                (signer->pChainContext->TrustStatus.dwErrorStatus & kUntrustedChainBits) == 0;
-        if (cert && cert->pCert && chainSound) {
-            wchar_t name[512] = {};
-            const DWORD n = ::CertGetNameStringW(cert->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, 512);
-            if (n > 1 && name[0] != L'\0')
-                ok = ::_wcsicmp(name, update::settings::kExpectedSignerName) == 0;
-        }
-    }
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    ::WinVerifyTrust(nullptr, &action, &data);
-    return ok;
+    const GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
+    // Verify now, close the verification state when the scope ends (whatever the verdict).
+    const wincore::TrustVerification trust(action, data);
+    if (!trust.trusted()) return false;
+    CRYPT_PROVIDER_DATA* provider = ::WTHelperProvDataFromStateData(trust.state());
+    CRYPT_PROVIDER_SGNR* signer = provider ? ::WTHelperGetProvSignerFromChain(provider, 0, FALSE, 0) : nullptr;
+    CRYPT_PROVIDER_CERT* cert = signer ? ::WTHelperGetProvCertFromChain(signer, 0) : nullptr;
+    const bool chainSound = signer && signer->pChainContext &&
+                            (signer->pChainContext->TrustStatus.dwErrorStatus & kUntrustedChainBits) == 0;
+    if (!cert || !cert->pCert || !chainSound) return false;
+    wchar_t name[512] = {};
+    const DWORD n = ::CertGetNameStringW(cert->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, 512);
+    return n > 1 && name[0] != L'\0' && ::_wcsicmp(name, update::settings::kExpectedSignerName) == 0;
 }

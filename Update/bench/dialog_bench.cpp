@@ -11,9 +11,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include "controls/png_resource.h"
+#include "pngres/png_resource.h"
 #include "skin/dialog_layout.h"
 #include "update_dlg.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 
@@ -53,15 +54,17 @@ private:
         BenchDlg& d = *s_self;
 
         // Baselines.
-        HDC screen = ::GetDC(hwnd);
-        HDC mem = ::CreateCompatibleDC(screen);
-        HBITMAP bmp = ::CreateCompatibleBitmap(screen, 640, 340);
-        HGDIOBJ old = ::SelectObject(mem, bmp);
-        const double blit = MeanMs([&] { ::BitBlt(screen, 0, 0, 640, 340, mem, 0, 0, SRCCOPY); ::GdiFlush(); });
-        ::SelectObject(mem, old);
-        ::DeleteObject(bmp);
-        ::DeleteDC(mem);
-        ::ReleaseDC(hwnd, screen);
+        double blit = 0;
+        {
+            const wincore::WindowDc screen(hwnd);
+            const wincore::UniqueMemoryDc mem(::CreateCompatibleDC(screen.get()));
+            const wincore::UniqueHBitmap bmp(::CreateCompatibleBitmap(screen.get(), 640, 340));
+            const wincore::SelectObjectScope select(mem.get(), bmp.get());
+            blit = MeanMs([&] {
+                ::BitBlt(screen.get(), 0, 0, 640, 340, mem.get(), 0, 0, SRCCOPY);
+                ::GdiFlush();
+            });
+        }
         HWND plain = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 145, 120, 360, 120, hwnd, nullptr, nullptr, nullptr);
         ::ShowWindow(plain, SW_SHOW);
         const double empty = Repaint(plain);

@@ -16,8 +16,6 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <wincrypt.h>
-#include <winhttp.h>
 
 #include <algorithm>
 #include <chrono>
@@ -29,6 +27,9 @@
 #include <vector>
 
 #include "install.h"
+#include "wincore/crypt.h"
+#include "wincore/unique_resource.h"
+#include "wincore/winhttp.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -52,9 +53,11 @@ double Timed(const std::function<bool()>& step) {
 // progress bar, each chunk also asks the bar's thread for its position and sets a new
 // one when the percentage grew, as the updater must.
 bool WinHttpLoop(const std::wstring& file, DWORD chunk, HWND bar) {
-    HINTERNET s = ::WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, nullptr, nullptr, 0);
-    HINTERNET c = s ? ::WinHttpConnect(s, L"localhost", 443, 0) : nullptr;
-    HINTERNET r = c ? ::WinHttpOpenRequest(c, L"GET", kPath, nullptr, nullptr, nullptr, WINHTTP_FLAG_SECURE) : nullptr;
+    const wincore::UniqueHInternet s(::WinHttpOpen(L"bench", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, nullptr, nullptr, 0));
+    const wincore::UniqueHInternet c(s ? ::WinHttpConnect(s.get(), L"localhost", 443, 0) : nullptr);
+    const wincore::UniqueHInternet request(
+        c ? ::WinHttpOpenRequest(c.get(), L"GET", kPath, nullptr, nullptr, nullptr, WINHTTP_FLAG_SECURE) : nullptr);
+    const HINTERNET r = request.get();
     bool ok = r && ::WinHttpSendRequest(r, nullptr, 0, nullptr, 0, 0, 0) && ::WinHttpReceiveResponse(r, nullptr);
     if (ok) {
         wchar_t lengthText[32] = {};
@@ -63,14 +66,14 @@ bool WinHttpLoop(const std::wstring& file, DWORD chunk, HWND bar) {
         if (::WinHttpQueryHeaders(r, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText, &lengthSize,
                                   WINHTTP_NO_HEADER_INDEX))
             total = std::wcstoull(lengthText, nullptr, 10);
-        HANDLE f = ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ok = f != INVALID_HANDLE_VALUE;
+        const wincore::UniqueHandle f(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        ok = static_cast<bool>(f);
         std::vector<BYTE> buf(chunk);
         DWORD available = 0;
         while (ok && ::WinHttpQueryDataAvailable(r, &available) && available != 0) {
             DWORD got = 0, written = 0;
             ::WinHttpReadData(r, buf.data(), std::min(available, chunk), &got);
-            ::WriteFile(f, buf.data(), got, &written, nullptr);
+            ::WriteFile(f.get(), buf.data(), got, &written, nullptr);
             received += got;
             if (bar && total != 0) {
                 const auto percent = static_cast<LPARAM>(received * 100 / total);
@@ -78,39 +81,32 @@ bool WinHttpLoop(const std::wstring& file, DWORD chunk, HWND bar) {
                     ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
             }
         }
-        if (f != INVALID_HANDLE_VALUE) ::CloseHandle(f);
     }
-    if (r) ::WinHttpCloseHandle(r);
-    if (c) ::WinHttpCloseHandle(c);
-    if (s) ::WinHttpCloseHandle(s);
     return ok;
 }
 
 std::vector<BYTE> ReadAll(const std::wstring& file) {
     std::vector<BYTE> data;
-    HANDLE f = ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return data;
-    data.resize(::GetFileSize(f, nullptr));
+    const wincore::UniqueHandle f(
+        ::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!f) return data;
+    data.resize(::GetFileSize(f.get(), nullptr));
     DWORD got = 0;
-    if (!::ReadFile(f, data.data(), static_cast<DWORD>(data.size()), &got, nullptr)) got = 0;
+    if (!::ReadFile(f.get(), data.data(), static_cast<DWORD>(data.size()), &got, nullptr)) got = 0;
     data.resize(got);
-    ::CloseHandle(f);
     return data;
 }
 
 // CryptoAPI's MD5 of bytes already in memory: the least any digest through this API costs.
 bool CryptoApiMd5(const std::vector<BYTE>& data) {
-    HCRYPTPROV prov = 0;
-    HCRYPTHASH hash = 0;
-    bool ok = ::CryptAcquireContextW(&prov, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
-              ::CryptCreateHash(prov, CALG_MD5, 0, 0, &hash) &&
-              ::CryptHashData(hash, data.data(), static_cast<DWORD>(data.size()), 0);
+    wincore::UniqueCryptProv prov;
+    wincore::UniqueCryptHash hash;
     BYTE value[16];
     DWORD length = sizeof(value);
-    ok = ok && ::CryptGetHashParam(hash, HP_HASHVAL, value, &length, 0);
-    if (hash) ::CryptDestroyHash(hash);
-    if (prov) ::CryptReleaseContext(prov, 0);
-    return ok;
+    return ::CryptAcquireContextW(prov.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) &&
+           ::CryptCreateHash(prov.get(), CALG_MD5, 0, 0, hash.put()) &&
+           ::CryptHashData(hash.get(), data.data(), static_cast<DWORD>(data.size()), 0) &&
+           ::CryptGetHashParam(hash.get(), HP_HASHVAL, value, &length, 0);
 }
 
 void Result(const char* name, double figure, double baseline, const char* unit, const char* goal) {
@@ -129,7 +125,7 @@ int wmain(int argc, wchar_t** argv) {
     // The progress control lives on its own UI thread, as in the program.
     HWND bar = nullptr;
     DWORD uiThread = 0;
-    HANDLE barReady = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    const wincore::UniqueHandle barReady(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::thread ui([&] {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS};
         ::InitCommonControlsEx(&icc);
@@ -137,13 +133,12 @@ int wmain(int argc, wchar_t** argv) {
         ::SendMessageW(w, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         uiThread = ::GetCurrentThreadId();
         bar = w;
-        ::SetEvent(barReady);
+        ::SetEvent(barReady.get());
         MSG msg;
         while (::GetMessageW(&msg, nullptr, 0, 0) > 0) ::DispatchMessageW(&msg);
         ::DestroyWindow(w);
     });
-    ::WaitForSingleObject(barReady, INFINITE);
-    ::CloseHandle(barReady);
+    ::WaitForSingleObject(barReady.get(), INFINITE);
 
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);

@@ -1,7 +1,7 @@
 #include "controls/cx_button.h"
 
-#include "controls/gdi_resources.h"
-#include "controls/png_resource.h"
+#include "wincore/unique_resource.h"
+#include "pngres/png_resource.h"
 
 APPFRAME_BEGIN_MESSAGE_MAP(CxButton)
     APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
@@ -39,7 +39,7 @@ void CxButton::SetMouse(const update_skin::ButtonMouse& m) noexcept {
 }
 
 LRESULT CxButton::OnPaint(WPARAM, LPARAM) {
-    controls::PaintScope paint(m_hWnd);
+    wincore::PaintScope paint(m_hWnd);
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
     const INT w = client.right, h = client.bottom;

@@ -2,8 +2,8 @@
 
 #include <commctrl.h>
 
-#include "controls/gdi_resources.h"
-#include "controls/png_resource.h"
+#include "wincore/unique_resource.h"
+#include "pngres/png_resource.h"
 #include "skin/dialog_layout.h"
 #include "skin/progress_layout.h"
 #include "skin/rounded_bar.h"
@@ -39,7 +39,7 @@ APPFRAME_END_MESSAGE_MAP(appframe::Wnd)
 LRESULT CxProgressCtrl::OnPaint(WPARAM, LPARAM) {
     RECT client{};
     ::GetClientRect(m_hWnd, &client);
-    controls::PaintScope paint(m_hWnd);
+    wincore::PaintScope paint(m_hWnd);
     const INT w = client.right, h = client.bottom;
     if (w <= 0 || h <= 0) return 0;
 

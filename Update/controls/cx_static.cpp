@@ -2,7 +2,8 @@
 
 #include <shellapi.h>
 
-#include "controls/gdi_resources.h"
+#include "wincore/shell.h"
+#include "wincore/unique_resource.h"
 #include "controls/mem_dc.h"
 #include "skin/text_wrap.h"
 
@@ -49,7 +50,7 @@ void CxStatic::MakeFontFrom(HFONT font) {
 }
 
 LRESULT CxStatic::OnPaint(WPARAM, LPARAM) {
-    controls::PaintScope paint(m_hWnd);
+    wincore::PaintScope paint(m_hWnd);
     DRAWITEMSTRUCT dis{};
     dis.CtlType = ODT_STATIC;
     dis.CtlID = static_cast<UINT>(::GetDlgCtrlID(m_hWnd));
@@ -135,7 +136,7 @@ LRESULT CxStatic::OnSize(WPARAM, LPARAM) {
 }
 
 LRESULT CxStatic::OnDropFiles(WPARAM wParam, LPARAM) {
-    controls::UniqueHDrop drop(reinterpret_cast<HDROP>(wParam));
+    wincore::UniqueHDrop drop(reinterpret_cast<HDROP>(wParam));
     if (::DragQueryFileW(drop.get(), 0xFFFFFFFF, nullptr, 0) != 1) return 0;
     wchar_t path[MAX_PATH + 1] = {};
     const UINT n = ::DragQueryFileW(drop.get(), 0, path, MAX_PATH);

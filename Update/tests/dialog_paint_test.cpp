@@ -19,12 +19,10 @@ namespace {
 TEST(UpdateDialogPaint, EraseBackgroundLeavesThePixelsToThePaint) {
     // No installed client, so the dialog waits for the user instead of installing.
     for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-        HKEY parent;
+        wincore::UniqueHKey parent;
         if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
-                            KEY_ALL_ACCESS | view, &parent) == ERROR_SUCCESS) {
-            ::RegDeleteKeyW(parent, L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
-            ::RegCloseKey(parent);
-        }
+                            KEY_ALL_ACCESS | view, parent.put()) == ERROR_SUCCESS)
+            ::RegDeleteKeyW(parent.get(), L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
     }
     std::atomic<HWND> dialog{nullptr};
     std::thread ui([&] {
@@ -53,10 +51,13 @@ TEST(UpdateDialogPaint, EraseBackgroundLeavesThePixelsToThePaint) {
     ASSERT_TRUE(testsupport::WaitUntil([&] { return dialog.load() != nullptr; }, 30000));
     HWND dlg = dialog.load();
 
-    HDC screen = ::GetDC(nullptr);
-    wincore::UniqueMemoryDc mem(::CreateCompatibleDC(screen));
-    wincore::UniqueHBitmap bmp(::CreateCompatibleBitmap(screen, 640, 340));
-    ::ReleaseDC(nullptr, screen);
+    wincore::UniqueMemoryDc mem;
+    wincore::UniqueHBitmap bmp;
+    {
+        const wincore::WindowDc screen(nullptr);
+        mem.reset(::CreateCompatibleDC(screen.get()));
+        bmp.reset(::CreateCompatibleBitmap(screen.get(), 640, 340));
+    }
     {
         wincore::SelectObjectScope select(mem.get(), bmp.get());
         RECT all{0, 0, 640, 340};

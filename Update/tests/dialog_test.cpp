@@ -20,22 +20,23 @@
 #include <thread>
 #include <vector>
 
+#include "resource.h"
 #include "skin/dialog_layout.h"
 #include "skin/progress_layout.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
 #include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
+#include "wincore/com.h"
 #include "wincore/gdiplus.h"
 #include "wincore/text.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 using testsupport::ChildProcess;
 using testsupport::Image;
 namespace pic = update_skin::picture;
 
-constexpr int IDC_PROGRESS = 1000, IDC_BTN_INSTALL = 1012, IDC_EDIT_INSTALL_DIR = 1013, IDC_BTN_MINIMIZE = 1014,
-              IDC_BTN_BROWSE = 1015, IDC_BTN_AGREEMENT = 1016, IDC_BTN_CUSTOM = 1017;
 constexpr UINT WM_UPDATE_INSTALLING = WM_APP + 1;
 
 // Screenshots of every state land in the artifact folder; docs/images holds copies.
@@ -54,38 +55,35 @@ bool NeedsPaint(HWND hwnd) {
 }
 
 void DeleteUninstallKey(REGSAM view) {
-    HKEY parent;
+    wincore::UniqueHKey parent;
     if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
-                        KEY_ALL_ACCESS | view, &parent) != ERROR_SUCCESS)
+                        KEY_ALL_ACCESS | view, parent.put()) != ERROR_SUCCESS)
         return;
-    ::RegDeleteKeyW(parent, L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
-    ::RegCloseKey(parent);
+    ::RegDeleteKeyW(parent.get(), L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
 }
 
 // The pictures inside Update.exe, decoded once, as 0xAARRGGBB.
 class Pictures {
 public:
-    Pictures() {
-        m_module = ::LoadLibraryExW(testsupport::BinPath(L"Update.exe").c_str(), nullptr,
-                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
-    }
-    ~Pictures() {
-        if (m_module) ::FreeLibrary(m_module);
-    }
+    Pictures()
+        : m_module(::LoadLibraryExW(testsupport::BinPath(L"Update.exe").c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE)) {}
     // Width, height and pixels of picture `id`; empty when it is missing.
     Image Get(WORD id) const {
         Image out;
-        HRSRC res = ::FindResourceW(m_module, MAKEINTRESOURCEW(id), L"PNG");
+        HRSRC res = ::FindResourceW(m_module.get(), MAKEINTRESOURCEW(id), L"PNG");
         if (!res) return out;
-        const DWORD size = ::SizeofResource(m_module, res);
-        const void* data = ::LockResource(::LoadResource(m_module, res));
-        HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE, size);
-        memcpy(::GlobalLock(mem), data, size);
-        ::GlobalUnlock(mem);
-        IStream* stream = nullptr;
-        ::CreateStreamOnHGlobal(mem, TRUE, &stream);
+        const DWORD size = ::SizeofResource(m_module.get(), res);
+        const void* data = ::LockResource(::LoadResource(m_module.get(), res));
+        wincore::UniqueHGlobal mem(::GlobalAlloc(GMEM_MOVEABLE, size));
+        if (!data || !mem) return out;
+        memcpy(::GlobalLock(mem.get()), data, size);
+        ::GlobalUnlock(mem.get());
+        wincore::UniqueStream stream;
+        if (FAILED(::CreateStreamOnHGlobal(mem.get(), TRUE, stream.put()))) return out;
+        (void)mem.release();  // the stream frees it now
         {
-            Gdiplus::Bitmap bmp(stream);
+            Gdiplus::Bitmap bmp(stream.get());
             out.width = static_cast<int>(bmp.GetWidth());
             out.height = static_cast<int>(bmp.GetHeight());
             out.pixels.resize(static_cast<size_t>(out.width) * out.height);
@@ -96,13 +94,12 @@ public:
                     out.pixels[static_cast<size_t>(y) * out.width + x] = c.GetValue();
                 }
         }
-        stream->Release();
         return out;
     }
 
 private:
     wincore::GdiplusSession m_gdiplus;
-    HMODULE m_module = nullptr;
+    wincore::UniqueHModule m_module;
 };
 
 Image Solid(int w, int h, std::uint32_t argb) { return Image{w, h, std::vector<std::uint32_t>(static_cast<size_t>(w) * h, argb)}; }
@@ -133,19 +130,6 @@ int WhitePixels(const Image& img, int x0, int y0, int w, int h) {
     return n;
 }
 
-BOOL CALLBACK FindTop(HWND hwnd, LPARAM lp) {
-    auto* f = reinterpret_cast<std::pair<DWORD, HWND>*>(lp);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    wchar_t cls[64] = {};
-    ::GetClassNameW(hwnd, cls, 64);
-    if (pid == f->first && ::IsWindowVisible(hwnd) && std::wstring(cls) == L"#32770" && ::GetDlgItem(hwnd, 1012)) {
-        f->second = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 // Update.exe started with a JSON command line, its dialog and its message boxes.
 class DialogRun {
 public:
@@ -154,14 +138,15 @@ public:
         DeleteUninstallKey(KEY_WOW64_64KEY);
         ::SetCursorPos(1270, 1010);  // the real pointer away from the dialog
         m_proc = std::make_unique<ChildProcess>(L"Update.exe", wincore::Utf8ToWide(json), false);
-        std::pair<DWORD, HWND> f{m_proc->pid(), nullptr};
-        WaitFor(
-            [&] {
-                ::EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&f));
-                return f.second != nullptr;
+        // The updater's dialog: the dialog-class window with the install button.
+        m_dlg = testsupport::WaitForVisibleProcessWindow(
+            m_proc->pid(),
+            [](HWND hwnd) {
+                wchar_t cls[64] = {};
+                ::GetClassNameW(hwnd, cls, 64);
+                return std::wstring(cls) == L"#32770" && ::GetDlgItem(hwnd, IDC_BTN_INSTALL) != nullptr;
             },
             45000);
-        m_dlg = f.second;
         DWORD_PTR r;
         if (m_dlg) ::SendMessageTimeoutW(m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);  // initialised
     }
@@ -309,7 +294,8 @@ TEST(UpdateDialog, BorderlessRoundedCentredWithBackgroundAndVersion) {
     EXPECT_EQ(::GetWindow(run.dlg(), GW_OWNER), nullptr);
 
     // The region: 640 x 340 with 16 x 16 corner ellipses, so each corner pixel is cut.
-    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    const wincore::UniqueHRgn region(::CreateRectRgn(0, 0, 0, 0));
+    const HRGN rgn = region.get();
     ASSERT_NE(::GetWindowRgn(run.dlg(), rgn), ERROR);
     RECT box;
     ::GetRgnBox(rgn, &box);
@@ -322,7 +308,6 @@ TEST(UpdateDialog, BorderlessRoundedCentredWithBackgroundAndVersion) {
         EXPECT_FALSE(::PtInRegion(rgn, out.x, out.y)) << out.x << "," << out.y;
     for (POINT in : {POINT{8, 0}, POINT{0, 8}, POINT{5, 5}, POINT{320, 170}, POINT{630, 0}, POINT{632, 333}})
         EXPECT_TRUE(::PtInRegion(rgn, in.x, in.y)) << in.x << "," << in.y;
-    ::DeleteObject(rgn);
 
     // What the user sees: background 141 everywhere but the buttons and the version.
     Pictures pictures;
@@ -484,11 +469,10 @@ TEST(UpdateDialog, UnfoldingAndFoldingMoveTheLabelsAndRestoreTheSize) {
         ExpectRect(run.ClientRectOf(IDC_EDIT_INSTALL_DIR), L.install_dir.rect, "directory");
         EXPECT_TRUE(::IsWindowVisible(run.item(IDC_BTN_BROWSE)));
         EXPECT_TRUE(::IsWindowVisible(run.item(IDC_EDIT_INSTALL_DIR)));
-        HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
-        ::GetWindowRgn(run.dlg(), rgn);
+        const wincore::UniqueHRgn rgn(::CreateRectRgn(0, 0, 0, 0));
+        ::GetWindowRgn(run.dlg(), rgn.get());
         RECT box;
-        ::GetRgnBox(rgn, &box);
-        ::DeleteObject(rgn);
+        ::GetRgnBox(rgn.get(), &box);
         EXPECT_EQ(box.bottom, 359);
         const Image shot = run.Shot();
         if (round == 0) Save(shot, L"unfolded");
@@ -659,7 +643,7 @@ TEST(UpdateDialog, EmptyStaticsLieOutsideAndChildrenAreClipped) {
         if (unfold) run.Click(IDC_BTN_CUSTOM);
         RECT client;
         ::GetClientRect(run.dlg(), &client);
-        for (int id = 1004; id <= 1010; ++id) {
+        for (int id = IDC_STATIC_1004; id <= IDC_STATIC_1010; ++id) {
             const RECT rc = run.ClientRectOf(id);
             RECT both;
             EXPECT_FALSE(::IntersectRect(&both, &rc, &client)) << id;

@@ -11,7 +11,7 @@
 #include <commctrl.h>
 
 #include "controls/cx_progress_ctrl.h"
-#include "controls/png_resource.h"
+#include "pngres/png_resource.h"
 #include "skin/dialog_layout.h"
 
 namespace {

@@ -24,7 +24,7 @@
 #include "controls/cx_progress_ctrl.h"
 #include "controls/cx_static.h"
 #include "controls/mem_dc.h"
-#include "controls/png_resource.h"
+#include "pngres/png_resource.h"
 #include "skin/dialog_layout.h"
 #include "skin/progress_layout.h"
 #include "skin/text_wrap.h"
@@ -32,6 +32,7 @@
 #include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
 #include "wincore/gdiplus.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 
@@ -251,14 +252,10 @@ private:
         }
         if (msg == WM_ERASEBKGND) return TRUE;
         if (msg == WM_PAINT) {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(h, &ps);
-            {
-                Gdiplus::Graphics g(dc);
-                Gdiplus::Image* bg = self->m_bInstalling ? self->m_installing.get() : self->m_background.get();
-                if (bg) g.DrawImage(bg, 0, 0, 640, static_cast<INT>(bg->GetHeight()));
-            }
-            ::EndPaint(h, &ps);
+            const wincore::PaintScope paint(h);
+            Gdiplus::Graphics g(paint.dc());
+            Gdiplus::Image* bg = self->m_bInstalling ? self->m_installing.get() : self->m_background.get();
+            if (bg) g.DrawImage(bg, 0, 0, 640, static_cast<INT>(bg->GetHeight()));
             return TRUE;
         }
         return FALSE;

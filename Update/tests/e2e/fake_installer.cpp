@@ -1,29 +1,34 @@
 // A stand-in for the client's installer, signed at test time like the real one.
-// It records its command line, tries to change the file it was started from (the
-// updater must be holding it so that nobody can), and "installs" the client program
-// VELA.exe into the target directory: the /DIR="..." switch, else the directory in
+// It records its command line and whether its own file was tampered with, tries to
+// change the file it was started from (the updater must be holding it so that nobody
+// can), and "installs" the client program VELA.exe into the target directory: the /DIR="..." switch, else the directory in
 // TORVIA_TEST_TARGET. Its log is the file named by TORVIA_TEST_LOG.
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "tamper_marker.h"
+#include "testsupport/text_file.h"
+#include "wincore/unique_resource.h"
+
 namespace {
-void Log(const std::wstring& line) {
-    wchar_t log[MAX_PATH] = {};
-    if (!::GetEnvironmentVariableW(L"TORVIA_TEST_LOG", log, MAX_PATH)) return;
-    HANDLE f = ::CreateFileW(log, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return;
-    const std::wstring text = line + L"\n";
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), utf8.data(), n, nullptr, nullptr);
-    DWORD written = 0;
-    ::WriteFile(f, utf8.data(), static_cast<DWORD>(utf8.size()), &written, nullptr);
-    ::CloseHandle(f);
-}
+void Log(const std::wstring& line) { testsupport::AppendLineToFileNamedBy(L"TORVIA_TEST_LOG", line); }
 
 const wchar_t* Outcome(bool succeeded) { return succeeded ? L"allowed" : L"denied"; }
+
+// Whether the bytes this process was started from carry the test writer's marker.
+const wchar_t* ImageState(const wchar_t* self) {
+    wincore::UniqueHandle f(::CreateFileW(self, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, 0, nullptr));
+    char bytes[sizeof(update_e2e::kTamperMarker)] = {};
+    DWORD got = 0;
+    if (!f || ::SetFilePointer(f.get(), update_e2e::kTamperOffset, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        !::ReadFile(f.get(), bytes, sizeof(bytes), &got, nullptr) || got != sizeof(bytes))
+        return L"unreadable";
+    return std::memcmp(bytes, update_e2e::kTamperMarker, sizeof(bytes)) == 0 ? L"tampered" : L"as signed";
+}
 }  // namespace
 
 int wmain() {
@@ -31,19 +36,23 @@ int wmain() {
 
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    Log(std::wstring(L"installer image=") + ImageState(self));
     // Another process trying to replace the proved file while it runs.
-    HANDLE w = ::CreateFileW(self, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-    Log(std::wstring(L"installer write=") + Outcome(w != INVALID_HANDLE_VALUE));
-    if (w != INVALID_HANDLE_VALUE) ::CloseHandle(w);
+    {
+        const wincore::UniqueHandle w(::CreateFileW(self, GENERIC_WRITE,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                    OPEN_EXISTING, 0, nullptr));
+        Log(std::wstring(L"installer write=") + Outcome(static_cast<bool>(w)));
+    }
     const std::wstring moved = std::wstring(self) + L".moved";
     const bool renamed = ::MoveFileExW(self, moved.c_str(), 0) != FALSE;
     Log(std::wstring(L"installer rename=") + Outcome(renamed));
     if (renamed) ::MoveFileExW(moved.c_str(), self, 0);
-    HANDLE d = ::CreateFileW(self, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-    Log(std::wstring(L"installer delete=") + Outcome(d != INVALID_HANDLE_VALUE));
-    if (d != INVALID_HANDLE_VALUE) ::CloseHandle(d);
+    {
+        const wincore::UniqueHandle d(::CreateFileW(self, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                    nullptr, OPEN_EXISTING, 0, nullptr));
+        Log(std::wstring(L"installer delete=") + Outcome(static_cast<bool>(d)));
+    }
 
     std::wstring cmd = ::GetCommandLineW();
     std::wstring target;

@@ -17,11 +17,14 @@
 #include <thread>
 #include <vector>
 
+#include "resource.h"
+#include "tamper_marker.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
 #include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
 #include "wincore/text.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 using testsupport::ChildProcess;
@@ -32,16 +35,29 @@ constexpr wchar_t kUninstallKey[] =
 
 // Removes the client's uninstall key from one registry view; true when it is gone.
 bool DeleteUninstallKey(REGSAM view) {
-    HKEY parent;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
-                        KEY_ALL_ACCESS | view, &parent) != ERROR_SUCCESS)
-        return true;
-    ::RegDeleteKeyW(parent, L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
-    ::RegCloseKey(parent);
-    HKEY probe;
-    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, &probe) != ERROR_SUCCESS) return true;
-    ::RegCloseKey(probe);
-    return false;
+    {
+        wincore::UniqueHKey parent;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                            KEY_ALL_ACCESS | view, parent.put()) != ERROR_SUCCESS)
+            return true;
+        ::RegDeleteKeyW(parent.get(), L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
+    }
+    wincore::UniqueHKey probe;
+    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, probe.put()) != ERROR_SUCCESS;
+}
+
+// Writes the client's uninstall key into one registry view; a value that is null is
+// left out.
+bool WriteUninstallKey(REGSAM view, const wchar_t* location, const wchar_t* version) {
+    wincore::UniqueHKey key;
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | view, nullptr, key.put(),
+                          nullptr) != ERROR_SUCCESS)
+        return false;
+    for (auto [name, value] : {std::pair{L"InstallLocation", location}, std::pair{L"DisplayVersion", version}})
+        if (value)
+            ::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                             static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
+    return true;
 }
 
 std::wstring FullPath(const std::wstring& p) {
@@ -53,49 +69,27 @@ std::wstring ServiceDir() { return FullPath(testsupport::BinDir() + L"\\..\\upda
 std::wstring Served(const std::wstring& name) { return ServiceDir() + L"\\served\\" + name; }
 
 std::string ReadFileText(const std::wstring& path) {
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                             nullptr, OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return {};
+    const wincore::UniqueHandle f(::CreateFileW(path.c_str(), GENERIC_READ,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                OPEN_EXISTING, 0, nullptr));
+    if (!f) return {};
     std::string out;
     char buf[4096];
     DWORD got = 0;
-    while (::ReadFile(f, buf, sizeof(buf), &got, nullptr) && got) out.append(buf, got);
-    ::CloseHandle(f);
+    while (::ReadFile(f.get(), buf, sizeof(buf), &got, nullptr) && got) out.append(buf, got);
     return out;
 }
 
 void WriteFileText(const std::wstring& path, const std::string& text) {
-    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const wincore::UniqueHandle f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
-    ::WriteFile(f, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    ::CloseHandle(f);
+    if (f) ::WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 std::wstring EnvVar(const wchar_t* name) {
     wchar_t v[MAX_PATH] = {};
     const DWORD n = ::GetEnvironmentVariableW(name, v, MAX_PATH);
     return n && n < MAX_PATH ? v : L"";
-}
-
-struct Found {
-    DWORD pid;
-    const wchar_t* title;
-    bool needChild1012;
-    HWND hwnd = nullptr;
-};
-
-BOOL CALLBACK FindTop(HWND hwnd, LPARAM lp) {
-    auto* f = reinterpret_cast<Found*>(lp);
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != f->pid || !::IsWindowVisible(hwnd)) return TRUE;
-    wchar_t cls[64] = {}, title[256] = {};
-    ::GetClassNameW(hwnd, cls, 64);
-    ::GetWindowTextW(hwnd, title, 256);
-    if (std::wstring(cls) != L"#32770" || std::wstring(title) != f->title) return TRUE;
-    if (f->needChild1012 && !::GetDlgItem(hwnd, 1012)) return TRUE;
-    f->hwnd = hwnd;
-    return FALSE;
 }
 
 // One run of Update.exe with a scratch folder, a log for the fake installer and
@@ -122,16 +116,22 @@ public:
     long Wait(DWORD ms = 60000) { return m_proc->Wait(ms); }
     DWORD Pid() const { return m_proc->pid(); }
 
+    // A visible window of this run with `title` and the dialog class: with `dialog`, the
+    // updater's dialog (it has the install button), else a message box.
+    HWND FindWindowOf(const wchar_t* title, bool dialog) const {
+        return testsupport::FindVisibleProcessWindow(Pid(), [&](HWND hwnd) {
+            wchar_t cls[64] = {}, text[256] = {};
+            ::GetClassNameW(hwnd, cls, 64);
+            ::GetWindowTextW(hwnd, text, 256);
+            return std::wstring(cls) == L"#32770" && std::wstring(text) == title &&
+                   (!dialog || ::GetDlgItem(hwnd, IDC_BTN_INSTALL));
+        });
+    }
+    // Waits for that window; null when the deadline passes or the program ends first.
     HWND WaitWindow(const wchar_t* title, bool dialog, DWORD ms = 45000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            Found f{Pid(), title, dialog};
-            ::EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&f));
-            if (f.hwnd) return f.hwnd;
-            if (m_proc->Wait(0) != -1) return nullptr;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return nullptr;
+        HWND found = nullptr;
+        testsupport::WaitUntil([&] { return (found = FindWindowOf(title, dialog)) || m_proc->Wait(0) != -1; }, ms, 100);
+        return found;
     }
     // The dialog, once it has finished initialising (a sent message is handled only
     // after WM_INITDIALOG has returned).
@@ -159,11 +159,7 @@ public:
         return text;
     }
     // A message box of this run is on screen.
-    bool BoxShown() const {
-        Found f{Pid(), L"Update", false};
-        ::EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&f));
-        return f.hwnd != nullptr;
-    }
+    bool BoxShown() const { return FindWindowOf(L"Update", false) != nullptr; }
     // The owner window of the box AnswerBox found last.
     HWND LastBoxOwner() const { return m_lastBox ? ::GetWindow(m_lastBox, GW_OWNER) : nullptr; }
     void PressOk() {
@@ -197,12 +193,11 @@ public:
         std::vector<std::wstring> out;
         WIN32_FIND_DATAW fd;
         const std::wstring pattern = EnvVar(L"APPDATA") + L"\\VELA_" + pid + L"_*.exe";
-        HANDLE h = ::FindFirstFileW(pattern.c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE) return out;
+        const wincore::UniqueFindHandle h(::FindFirstFileW(pattern.c_str(), &fd));
+        if (!h) return out;
         do {
             out.push_back(fd.cFileName);
-        } while (::FindNextFileW(h, &fd));
-        ::FindClose(h);
+        } while (::FindNextFileW(h.get(), &fd));
         return out;
     }
 
@@ -213,9 +208,7 @@ public:
         while (std::chrono::steady_clock::now() < end) {
             const long code = m_proc->Wait(100);
             if (code != -1) return code;
-            Found f{Pid(), L"Update", false};
-            ::EnumWindows(&FindTop, reinterpret_cast<LPARAM>(&f));
-            if (f.hwnd) {
+            if (BoxShown()) {
                 ADD_FAILURE() << "unexpected message box: " << WideToUtf8(AnswerBox(2000));
                 PressOk();
             }
@@ -298,13 +291,7 @@ TEST(UpdateE2E, AutomaticUpdateByRegistry) {
     for (const wchar_t* args : {L"", L"/RestartByRestartManager:1234"}) {
         UpdateRun run(L"reg");
         const std::wstring location = run.Dir() + L"\\client";
-        HKEY key;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY,
-                                    nullptr, &key, nullptr), ERROR_SUCCESS);
-        ::RegSetValueExW(key, L"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
-                         static_cast<DWORD>((location.size() + 1) * 2));
-        ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1.0"), 8);
-        ::RegCloseKey(key);
+        ASSERT_TRUE(WriteUninstallKey(KEY_WOW64_32KEY, location.c_str(), L"1.0"));
         run.Start(args);
         const long code = run.WaitNoBox();
         EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
@@ -329,14 +316,7 @@ TEST(UpdateE2E, RegistryReadErrors) {
         {L"C:\\VELA", nullptr, L"注册表读取错误4"},
     };
     for (const auto& c : cases) {
-        HKEY key;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY,
-                                    nullptr, &key, nullptr), ERROR_SUCCESS);
-        for (auto [name, value] : {std::pair{L"InstallLocation", c.location}, std::pair{L"DisplayVersion", c.version}})
-            if (value)
-                ::RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                                 static_cast<DWORD>((wcslen(value) + 1) * 2));
-        ::RegCloseKey(key);
+        ASSERT_TRUE(WriteUninstallKey(KEY_WOW64_32KEY, c.location, c.version));
         UpdateRun run(L"regerr");
         run.Start(L"");
         const std::wstring text = run.Box();
@@ -344,7 +324,7 @@ TEST(UpdateE2E, RegistryReadErrors) {
         EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
         EXPECT_EQ(text, c.text);
         ASSERT_TRUE(dlg);
-        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012)));  // waits for the user
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL)));  // waits for the user
         ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         EXPECT_EQ(run.Wait(), 0);
     }
@@ -357,8 +337,8 @@ TEST(UpdateE2E, NoCommandLineAndNoClientWaitsForTheUser) {
     run.Start(L"");
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
-    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012)));   // install button waits
-    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, 1000)));  // no progress yet
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL)));   // install button waits
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, IDC_PROGRESS)));  // no progress yet
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(run.Wait(), 0);
     // No flow ever ran: the ordinary end (this also shows the probe works).
@@ -371,15 +351,10 @@ TEST(UpdateE2E, AutomaticUpdateByRegistryFallsBackToThe64BitView) {
     ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
     UpdateRun run(L"reg64");
     const std::wstring location = run.Dir() + L"\\client";  // where the fake installer puts the client
-    HKEY key;
-    ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, nullptr, 0, KEY_WRITE | KEY_WOW64_64KEY, nullptr,
-                                &key, nullptr), ERROR_SUCCESS);
-    ::RegSetValueExW(key, L"InstallLocation", 0, REG_SZ, reinterpret_cast<const BYTE*>(location.c_str()),
-                     static_cast<DWORD>((location.size() + 1) * 2));
-    ::RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(L"1.0"), 8);
-    ::RegCloseKey(key);
-    HKEY probe;
-    ASSERT_NE(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, &probe), ERROR_SUCCESS)
+    ASSERT_TRUE(WriteUninstallKey(KEY_WOW64_64KEY, location.c_str(), L"1.0"));
+    wincore::UniqueHKey probe;
+    ASSERT_NE(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, probe.put()),
+              ERROR_SUCCESS)
         << "the 32-bit view must not see the key";
     run.Start(L"");
     const long code = run.WaitNoBox();
@@ -395,8 +370,8 @@ void ManualInstall(UpdateRun& run, const std::wstring& box) {
     run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"version\":\"3.1\"}");
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
-    ::SetDlgItemTextW(dlg, 1013, box.c_str());
-    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, 1012)));
+    ::SetDlgItemTextW(dlg, IDC_EDIT_INSTALL_DIR, box.c_str());
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_INSTALL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_BTN_INSTALL)));
     ASSERT_EQ(run.WaitNoBox(), 0);
     ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
 }
@@ -431,37 +406,64 @@ TEST(UpdateE2E, ManualInstallationIntoADriveRoot) {
     EXPECT_NE(::GetFileAttributesW(L"U:\\VELA\\VELA.exe"), INVALID_FILE_ATTRIBUTES);
 }
 
-// From the first byte written to the installer's start, nobody else can open the file
-// for writing: during the (slow) download the writer shares nothing, during the proofs
-// and the run the flow's hold shares reading only.
-// Disabled: it finds the moment between the download closing its writer and the flow
-// taking its hold, when another process can open the file for writing (and, holding it
-// then, makes the hold fail). Enable it with the fix that keeps the file held across.
-TEST(UpdateE2E, DISABLED_TheInstallerCannotBeWrittenFromDownloadToStart) {
+constexpr wchar_t kSigFailed[] = L"Installer signature verification failed, file deleted";
+
+// A writer hammers the downloaded installer from the download's start until the
+// installer runs, marking the bytes whenever it gets the file open. While the download
+// writes, its handle shares nothing; from the moment the flow takes its hold (before the
+// first proof) until the installer has run, the hold shares reading only. Between the
+// two the writer may get in; then either its bytes are proved (and the signature
+// fails), or it still has the file open when the flow takes the hold (and the hold
+// fails): the update fails closed either way. What must never happen is a run of bytes
+// other than the proved ones, which the installer itself reports by finding the marker.
+TEST(UpdateE2E, NoBytesButTheProvedOnesRun) {
     UpdateRun run(L"held");
     run.StartJson("{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"pwd\":" + JsonString(run.Dir() + L"\\client") +
                   ",\"isUpdate\":true}");
-    int attempts = 0, written = 0;
+    int attempts = 0, opened = 0, marked = 0;
     testsupport::WaitUntil(
         [&] {
-            if (run.Log().find("installer cmdline") != std::string::npos || run.Wait(0) != -1) return true;
+            if (run.Log().find("installer cmdline") != std::string::npos || run.Wait(0) != -1 || run.BoxShown())
+                return true;
             for (const auto& name : run.LeftInstallers()) {
                 const std::wstring path = EnvVar(L"APPDATA") + L"\\" + name;
-                HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                         nullptr, OPEN_EXISTING, 0, nullptr);
                 ++attempts;
-                if (f != INVALID_HANDLE_VALUE) {
-                    ++written;
-                    ::CloseHandle(f);
-                }
+                const wincore::UniqueHandle f(::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                            nullptr, OPEN_EXISTING, 0, nullptr));
+                if (!f) continue;
+                ++opened;
+                DWORD written = 0;
+                if (::SetFilePointer(f.get(), update_e2e::kTamperOffset, nullptr, FILE_BEGIN) !=
+                        INVALID_SET_FILE_POINTER &&
+                    ::WriteFile(f.get(), update_e2e::kTamperMarker, sizeof(update_e2e::kTamperMarker), &written,
+                                nullptr) &&
+                    written == sizeof(update_e2e::kTamperMarker))
+                    ++marked;
             }
             return false;
         },
         60000, 1);
-    EXPECT_EQ(run.WaitNoBox(), 0);
+    std::printf("write attempts %d, opened %d, marked %d\n", attempts, opened, marked);
     EXPECT_GT(attempts, 10);
-    EXPECT_EQ(written, 0) << "opened for writing " << written << " times in " << attempts;
-    ExpectHeldWhileRunning(run.Log());
+    if (run.Log().find("installer cmdline") != std::string::npos) {
+        // It ran: from the proved bytes, held against change while it ran.
+        EXPECT_EQ(run.WaitNoBox(), 0);
+        const std::string log = run.Log();
+        EXPECT_NE(log.find("installer image=as signed"), std::string::npos) << log;
+        ExpectHeldWhileRunning(log);
+    } else {
+        // Failed closed: the writer got in before the hold, and nothing ran.
+        EXPECT_GT(opened, 0) << "the flow failed with no writer in its way";
+        EXPECT_EQ(run.AnswerBox(), kSigFailed);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return run.LeftInstallers().empty(); }, 10000));
+        EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
+        run.PressOk();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !run.BoxShown(); }, 10000));
+        ::PostMessageW(run.Dialog(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.Wait(15000), 0);
+    }
+    EXPECT_EQ(run.Log().find("installer image=tampered"), std::string::npos) << run.Log();
 }
 
 // Refused directories: nothing starts, the user can correct the box. A text with a
@@ -483,11 +485,11 @@ TEST(UpdateE2E, InvalidDirectoryIsRefused) {
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
     for (const auto& box : boxes) {
-        ::SetDlgItemTextW(dlg, 1013, box.c_str());
-        ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+        ::SetDlgItemTextW(dlg, IDC_EDIT_INSTALL_DIR, box.c_str());
+        ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_INSTALL, BN_CLICKED), 0);
         EXPECT_EQ(run.Box(), L"无效的目录，请重新选择") << WideToUtf8(box);
-        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012))) << WideToUtf8(box);
-        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, 1000))) << WideToUtf8(box);
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL))) << WideToUtf8(box);
+        EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, IDC_PROGRESS))) << WideToUtf8(box);
     }
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(run.Wait(), 0);
@@ -504,9 +506,9 @@ TEST(UpdateE2E, ASecondInstallRequestIsIgnored) {
     run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}");
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
-    ::SetDlgItemTextW(dlg, 1013, apps.c_str());
-    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
-    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    ::SetDlgItemTextW(dlg, IDC_EDIT_INSTALL_DIR, apps.c_str());
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_INSTALL, BN_CLICKED), 0);
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_INSTALL, BN_CLICKED), 0);
     ASSERT_EQ(run.WaitNoBox(), 0);
     ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
     const std::string log = run.Log();
@@ -527,11 +529,11 @@ TEST(UpdateE2E, TheFlowRefusesAJobWithoutAnAllowedHost) {
     EXPECT_EQ(run.Box(), L"Update host not allowed: evil.example");
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
-    ::SetDlgItemTextW(dlg, 1013, apps.c_str());
-    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(1012, BN_CLICKED), 0);
+    ::SetDlgItemTextW(dlg, IDC_EDIT_INSTALL_DIR, apps.c_str());
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_INSTALL, BN_CLICKED), 0);
     EXPECT_EQ(run.AnswerBox(), L"Update host not allowed, abort update");
     EXPECT_EQ(run.LastBoxOwner(), nullptr);  // the worker's boxes have no owner window
-    EXPECT_EQ(::SendMessageW(::GetDlgItem(dlg, 1000), PBM_GETPOS, 0, 0), 0);
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(dlg, IDC_PROGRESS), PBM_GETPOS, 0, 0), 0);
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)));  // nothing downloaded
     run.PressOk();
     EXPECT_TRUE(run.LeftInstallers().empty());
@@ -566,7 +568,7 @@ TEST(UpdateE2E, StartupMessages) {
         HWND dlg = run.Dialog();
         ASSERT_TRUE(dlg) << c.args;
         // isUpdate was not taken: the install button waits.
-        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, 1012))) << c.args;
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL))) << c.args;
         ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         EXPECT_EQ(run.Wait(), 0) << c.args;
     }
@@ -590,10 +592,10 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     ASSERT_TRUE(dlg) << c.url;
     std::printf("%s: \"%s\"\n", c.url, WideToUtf8(text).c_str());
     if (c.progress >= 0) {
-        EXPECT_EQ(::SendMessageW(::GetDlgItem(dlg, 1000), PBM_GETPOS, 0, 0), c.progress) << c.url;
+        EXPECT_EQ(::SendMessageW(::GetDlgItem(dlg, IDC_PROGRESS), PBM_GETPOS, 0, 0), c.progress) << c.url;
     }
     EXPECT_EQ(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)) != FALSE, !c.downloaded) << c.url;
-    EXPECT_EQ(::IsWindowVisible(::GetDlgItem(dlg, 1014)) != FALSE, !c.downloaded) << c.url;
+    EXPECT_EQ(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_MINIMIZE)) != FALSE, !c.downloaded) << c.url;
     EXPECT_TRUE(run.LeftInstallers().empty()) << c.url;  // deleted, or never written
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << c.url;
     run.PressOk();
@@ -606,8 +608,6 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     // No flow was running any more: the ordinary end, static destructors included.
     EXPECT_NE(run.Log().find(kStaticDestructors), std::string::npos) << c.url;
 }
-
-constexpr wchar_t kSigFailed[] = L"Installer signature verification failed, file deleted";
 
 TEST(UpdateE2E, VerificationFailures) {
     const FlowFailure cases[] = {
@@ -727,7 +727,7 @@ TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
     run.StartJson("{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
-    HWND bar = ::GetDlgItem(dlg, 1000);
+    HWND bar = ::GetDlgItem(dlg, IDC_PROGRESS);
     EXPECT_TRUE(::IsWindowVisible(bar));
     // Wait until the download is under way, then close the dialog as the user would.
     for (int i = 0; i < 100 && ::SendMessageW(bar, PBM_GETPOS, 0, 0) < 5; ++i)

@@ -3,15 +3,16 @@
 
 #include <windows.h>
 
-#include <softpub.h>
-#include <wintrust.h>
 #include <cstdio>
-
 #include <string>
+#include <vector>
 
 #include "install.h"
 #include "testsupport/paths.h"
 #include "update_job.h"
+#include "wincore/crypt.h"
+#include "wincore/unique_resource.h"
+#include "wincore/wintrust.h"
 
 namespace {
 
@@ -19,6 +20,33 @@ std::wstring Served(const std::wstring& name) {
     wchar_t out[MAX_PATH];
     ::GetFullPathNameW((testsupport::BinDir() + L"\\..\\update_service\\served\\" + name).c_str(), MAX_PATH, out, nullptr);
     return out;
+}
+
+bool WriteBytes(const std::wstring& path, const std::vector<BYTE>& bytes) {
+    const wincore::UniqueHandle f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD written = 0;
+    return f && ::WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
+}
+
+// CryptoAPI's MD5 of bytes in memory, in one call, as upper-case hex.
+std::wstring Md5InMemory(const std::vector<BYTE>& bytes) {
+    wincore::UniqueCryptProv prov;
+    wincore::UniqueCryptHash hash;
+    if (!::CryptAcquireContextW(prov.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT) ||
+        !::CryptCreateHash(prov.get(), CALG_MD5, 0, 0, hash.put()) ||
+        !::CryptHashData(hash.get(), bytes.data(), static_cast<DWORD>(bytes.size()), 0))
+        return L"<no digest>";
+    BYTE value[16];
+    DWORD length = sizeof(value);
+    if (!::CryptGetHashParam(hash.get(), HP_HASHVAL, value, &length, 0)) return L"<no digest>";
+    std::wstring text;
+    wchar_t two[3];
+    for (DWORD i = 0; i < length; ++i) {
+        std::swprintf(two, 3, L"%02X", value[i]);
+        text += two;
+    }
+    return text;
 }
 
 TEST(PackageProofs, SignatureTable) {
@@ -51,17 +79,17 @@ TEST(PackageProofs, UntrustedRootIsCaughtByTheChainStatus) {
     data.fdwRevocationChecks = WTD_REVOKE_NONE;
     data.dwUnionChoice = WTD_CHOICE_FILE;
     data.pFile = &file;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    const LONG verdict = ::WinVerifyTrust(nullptr, &action, &data);
+    LONG verdict = 0;
     DWORD chain = 0;
-    if (verdict == 0) {
-        CRYPT_PROVIDER_DATA* p = ::WTHelperProvDataFromStateData(data.hWVTStateData);
-        CRYPT_PROVIDER_SGNR* s = p ? ::WTHelperGetProvSignerFromChain(p, 0, FALSE, 0) : nullptr;
-        if (s && s->pChainContext) chain = s->pChainContext->TrustStatus.dwErrorStatus;
+    {
+        const wincore::TrustVerification trust(WINTRUST_ACTION_GENERIC_VERIFY_V2, data);
+        verdict = trust.result();
+        if (trust.trusted()) {
+            CRYPT_PROVIDER_DATA* p = ::WTHelperProvDataFromStateData(trust.state());
+            CRYPT_PROVIDER_SGNR* s = p ? ::WTHelperGetProvSignerFromChain(p, 0, FALSE, 0) : nullptr;
+            if (s && s->pChainContext) chain = s->pChainContext->TrustStatus.dwErrorStatus;
+        }
     }
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    ::WinVerifyTrust(nullptr, &action, &data);
     std::printf("WinVerifyTrust(rogue.exe) = 0x%08lX, chain error status 0x%08lX\n", static_cast<unsigned long>(verdict),
                 static_cast<unsigned long>(chain));
     if (verdict == 0) {
@@ -72,12 +100,14 @@ TEST(PackageProofs, UntrustedRootIsCaughtByTheChainStatus) {
 
 TEST(PackageProofs, Md5) {
     // The digest of the signed installer equals md5sum's, in upper case.
-    HANDLE f = ::CreateFileW(Served(L"good.md5").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(f, INVALID_HANDLE_VALUE);
     char hex[33] = {};
-    DWORD got = 0;
-    ::ReadFile(f, hex, 32, &got, nullptr);
-    ::CloseHandle(f);
+    {
+        const wincore::UniqueHandle f(::CreateFileW(Served(L"good.md5").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                                    OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(f);
+        DWORD got = 0;
+        ::ReadFile(f.get(), hex, 32, &got, nullptr);
+    }
     const std::wstring expected(hex, hex + 32);
     const std::wstring digest = ComputeFileMd5(Served(L"good.exe"));
     EXPECT_TRUE(update::Md5Matches(digest, expected));
@@ -86,19 +116,36 @@ TEST(PackageProofs, Md5) {
     wchar_t temp[MAX_PATH];
     ::GetTempPathW(MAX_PATH, temp);
     const std::wstring empty = std::wstring(temp) + testsupport::UniqueName(L"empty") + L".bin";
-    HANDLE e = ::CreateFileW(empty.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    ::CloseHandle(e);
+    ASSERT_TRUE(WriteBytes(empty, {}));
     EXPECT_EQ(ComputeFileMd5(empty), L"D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_TRUE(update::Md5Matches(ComputeFileMd5(empty), L"d41d8cd98f00b204e9800998ecf8427e"));
 
     // Locked for reading by another holder: the empty digest, which matches nothing.
-    HANDLE lock = ::CreateFileW(empty.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-    EXPECT_EQ(ComputeFileMd5(empty), L"");
-    EXPECT_FALSE(update::Md5Matches(ComputeFileMd5(empty), L"d41d8cd98f00b204e9800998ecf8427e"));
-    ::CloseHandle(lock);
+    {
+        const wincore::UniqueHandle lock(
+            ::CreateFileW(empty.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(lock);
+        EXPECT_EQ(ComputeFileMd5(empty), L"");
+        EXPECT_FALSE(update::Md5Matches(ComputeFileMd5(empty), L"d41d8cd98f00b204e9800998ecf8427e"));
+    }
     ::DeleteFileW(empty.c_str());
     EXPECT_EQ(ComputeFileMd5(empty), L"");  // missing
+}
+
+// The file is hashed in blocks as it is read: sizes around and across the block
+// boundaries give the digest of the whole file, as one hash of all its bytes does.
+TEST(PackageProofs, Md5OfFilesLargerThanOneBlock) {
+    wchar_t temp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring path = std::wstring(temp) + testsupport::UniqueName(L"blocks") + L".bin";
+    constexpr size_t kBlock = 256 * 1024;
+    for (size_t size : {kBlock - 1, kBlock, kBlock + 1, 3 * kBlock + 4093}) {
+        std::vector<BYTE> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<BYTE>((i * 2654435761u) >> 13);
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        EXPECT_EQ(ComputeFileMd5(path), Md5InMemory(bytes)) << size;
+    }
+    ::DeleteFileW(path.c_str());
 }
 
 }  // namespace
