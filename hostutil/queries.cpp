@@ -109,6 +109,9 @@ std::optional<std::string> ListProcesses(const wchar_t* exe_filter) {
 
 std::int32_t KillProcessesByName(const wchar_t* exe_name) {
     const std::wstring_view name = View(exe_name);
+    // No process is named "": a process still being created can show an empty name in a
+    // snapshot, and matching it would end somebody else's program as it starts.
+    if (name.empty()) return 0;
     std::int32_t count = 0;
     const bool walked = WalkProcessesAfterFirst([&](const PROCESSENTRY32W& e) {
         if (name != std::wstring_view(e.szExeFile)) return;
