@@ -434,20 +434,26 @@ TEST(UpdateDialog, UntickingTheAgreementDisablesAndPalesTheInstallButton) {
     const auto ticked = update_skin::ComputeDialogLayout(640, 340, true, true);
     const auto unticked = update_skin::ComputeDialogLayout(640, 340, true, false);
 
+    // The pointer leaves a clicked button after the click; the button drops its hover
+    // picture when the leave notice arrives, so each picture is awaited, not sampled once.
+    const auto shows = [&](const auto& at, WORD picture) {
+        double diff = 1e9;
+        WaitFor([&] {
+            diff = Difference(run.Shot(), at.x, at.y, pictures.Get(picture), bg);
+            return diff < 3.0;
+        }, 5000);
+        return diff;
+    };
     run.Click(IDC_BTN_AGREEMENT);
     EXPECT_FALSE(::IsWindowEnabled(run.item(IDC_BTN_INSTALL)));
-    Image shot = run.Shot();
-    Save(shot, L"agreement_unticked");
-    EXPECT_LT(Difference(shot, unticked.install.rect.x, unticked.install.rect.y, pictures.Get(pic::kInstallPale), bg), 3.0);
-    EXPECT_LT(Difference(shot, unticked.agreement.rect.x, unticked.agreement.rect.y, pictures.Get(pic::kEmptyNormal), bg),
-              3.0);
+    EXPECT_LT(shows(unticked.install.rect, pic::kInstallPale), 3.0);
+    EXPECT_LT(shows(unticked.agreement.rect, pic::kEmptyNormal), 3.0);
+    Save(run.Shot(), L"agreement_unticked");
 
     run.Click(IDC_BTN_AGREEMENT);  // twice: ticked as before
     EXPECT_TRUE(::IsWindowEnabled(run.item(IDC_BTN_INSTALL)));
-    shot = run.Shot();
-    EXPECT_LT(Difference(shot, ticked.install.rect.x, ticked.install.rect.y, pictures.Get(pic::kInstallNormal), bg), 3.0);
-    EXPECT_LT(Difference(shot, ticked.agreement.rect.x, ticked.agreement.rect.y, pictures.Get(pic::kTickedNormal), bg),
-              3.0);
+    EXPECT_LT(shows(ticked.install.rect, pic::kInstallNormal), 3.0);
+    EXPECT_LT(shows(ticked.agreement.rect, pic::kTickedNormal), 3.0);
 }
 
 TEST(UpdateDialog, UnfoldingAndFoldingMoveTheLabelsAndRestoreTheSize) {
