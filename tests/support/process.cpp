@@ -1,5 +1,6 @@
 #include "testsupport/process.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "testsupport/paths.h"
@@ -27,10 +28,24 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& args
         si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
     }
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, capture_stdout, 0, nullptr, nullptr, &si,
-                          &pi)) {
+    // Wine reports ERROR_INTERNAL_ERROR when the new host process died before its start-up
+    // completed (its server connection closed with no exit code); seen about once in a few
+    // thousand starts under the full parallel suite, never for a bad program. Only that is
+    // tried again, and it is said on stderr so it stays visible.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (::CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, capture_stdout, 0, nullptr, nullptr, &si,
+                             &pi)) {
+            error = 0;
+            break;
+        }
+        error = ::GetLastError();
+        if (error != ERROR_INTERNAL_ERROR) break;
+        std::fprintf(stderr, "CreateProcess gave ERROR_INTERNAL_ERROR for %ls; starting it again\n", path.c_str());
+    }
+    if (error != 0) {
         ::DeleteCriticalSection(&m_lock);
-        throw std::runtime_error("CreateProcess failed: error " + std::to_string(::GetLastError()));
+        throw std::runtime_error("CreateProcess failed: error " + std::to_string(error));
     }
     wincore::UniqueHandle(pi.hThread).reset();  // only the process is watched
     m_process.reset(pi.hProcess);
