@@ -17,11 +17,22 @@ source "$tools/wine-env.sh"
 deps=$TORVIA_ROOT/.deps
 mkdir -p "$deps"
 
-# Our Xvfb runs when the lock of the recorded display names the process we started.
+# Our Xvfb runs when the lock of the recorded display names the process we started and
+# that process is alive (after a restart of the machine the files outlive it).
 display_up() {
   local n=${TORVIA_DISPLAY#:}
   [ -n "$n" ] && [ -S "/tmp/.X11-unix/X$n" ] && [ -f "$deps/xvfb.pid" ] &&
-    [ "$(tr -d ' ' < "/tmp/.X$n-lock" 2>/dev/null)" = "$(cat "$deps/xvfb.pid")" ]
+    [ "$(tr -d ' ' < "/tmp/.X$n-lock" 2>/dev/null)" = "$(cat "$deps/xvfb.pid")" ] &&
+    kill -0 "$(cat "$deps/xvfb.pid")" 2>/dev/null
+}
+
+# A display number is taken while the process its lock names is alive; a lock left by a
+# server that is gone (a crash, a restart) frees it, as the X server itself decides.
+display_taken() {
+  local pid
+  [ -e "/tmp/.X$1-lock" ] || return 1
+  pid=$(tr -d ' ' < "/tmp/.X$1-lock" 2>/dev/null)
+  [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null
 }
 
 start_display() {
@@ -29,7 +40,8 @@ start_display() {
   rm -f "$deps/display" "$deps/xvfb.pid"
   local n pid
   for n in $(seq 400 599); do
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    display_taken "$n" && continue
+    rm -f "/tmp/.X$n-lock" "/tmp/.X11-unix/X$n"
     setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -nolisten local >/dev/null 2>&1 </dev/null &
     pid=$!
     # Up when its socket is there and the lock is ours; another server may have won the number.

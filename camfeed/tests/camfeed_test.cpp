@@ -17,6 +17,7 @@
 #include "testsupport/library.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
+#include "testsupport/wait.h"
 #include "wincore/mutex_lock.h"
 #include "wincore/unique_resource.h"
 
@@ -187,8 +188,8 @@ TEST_F(CamfeedTest, FramesThatAreNotWrittenLeaveRegionEventAndMutexUntouched) {
             EXPECT_EQ(cam.IpcWrite(c.width, c.height, c.null_pixels ? nullptr : big.data()), 0);
             done = true;
         });
-        for (int i = 0; i < 500 && !done; ++i) ::Sleep(10);
-        EXPECT_TRUE(done) << "IpcWrite waited for the mutex although it writes nothing";
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return done.load(); }, 5000))
+            << "IpcWrite waited for the mutex although it writes nothing";
         if (!done) ::ReleaseMutex(dev.mutex.get());  // let the stuck writer finish
         writer.join();
         EXPECT_EQ(dev.region_hash(), before);
@@ -211,6 +212,7 @@ TEST_F(CamfeedTest, WriteWaitsWhileTheDeviceHoldsTheMutex) {
         cam.IpcWrite(320, 240, pixels.data());
         done = true;
     });
+    // Bounded by time only: still blocked 300 ms after the call while the device holds the lock.
     ::Sleep(300);
     EXPECT_FALSE(done) << "IpcWrite returned while the device held the mutex";
     EXPECT_EQ(dev.header().width, 0u) << "the frame was written under the device's lock";

@@ -174,12 +174,7 @@ public:
 
     std::string Log() const { return ReadFileText(m_log); }
     bool WaitLog(const std::string& text, DWORD ms = 30000) const {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (Log().find(text) != std::string::npos) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
+        return testsupport::WaitUntil([&] { return Log().find(text) != std::string::npos; }, ms, 50);
     }
     // Installers this run left in %APPDATA% (process ids are reused, and successful runs
     // leave theirs in place, so files that were there before the start do not count).
@@ -730,9 +725,7 @@ TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
     HWND bar = ::GetDlgItem(dlg, IDC_PROGRESS);
     EXPECT_TRUE(::IsWindowVisible(bar));
     // Wait until the download is under way, then close the dialog as the user would.
-    for (int i = 0; i < 100 && ::SendMessageW(bar, PBM_GETPOS, 0, 0) < 5; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_GE(::SendMessageW(bar, PBM_GETPOS, 0, 0), 5);
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return ::SendMessageW(bar, PBM_GETPOS, 0, 0) >= 5; }, 10000, 20));
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(run.Wait(15000), 0);  // ends at once, no crash, no message
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos);
