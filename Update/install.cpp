@@ -1,46 +1,21 @@
 // The install flow: download into the application-data folder, prove the file, run
-// it silently, start the client and end the updater.
+// it silently, start the client and end the updater. Whatever stops it is shown here.
 
 #include "install.h"
 
 #include <shellapi.h>
 
-#include <cstdarg>
 #include <cstdio>
-#include <cwchar>
 #include <memory>
 #include <vector>
 
-#include "appframe/app.h"
-#include "update_dlg.h"
+#include "download.h"
+#include "failure_text.h"
+#include "message_box.h"
 #include "update_job.h"
 #include "update_settings.h"
+#include "verify.h"
 #include "wincore/unique_resource.h"
-
-namespace {
-// Fixed once at start-up, before any worker exists, and never changed or destroyed:
-// a worker's message box reads nothing that the dialog's thread owns.
-wchar_t g_messageTitle[MAX_PATH] = L"Update";
-DWORD g_uiThread = 0;
-}  // namespace
-
-void InitMessages() {
-    const std::wstring name = appframe::ProgramName();
-    if (!name.empty() && name.size() < MAX_PATH) std::wcsncpy(g_messageTitle, name.c_str(), MAX_PATH - 1);
-    g_uiThread = ::GetCurrentThreadId();
-}
-
-void ShowMessage(const wchar_t* format, ...) {
-    wchar_t text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vswprintf(text, sizeof(text) / sizeof(text[0]), format, args);
-    va_end(args);
-    if (g_uiThread != 0 && ::GetCurrentThreadId() == g_uiThread)
-        appframe::AppMessageBox(text, MB_OK);  // owned by the dialog when it exists
-    else
-        ::MessageBoxW(nullptr, text, g_messageTitle, MB_OK);
-}
 
 void EndProcess(UINT exitCode) {
     // ExitProcess stops every other thread before anything is torn down, so no
@@ -97,16 +72,13 @@ wincore::UniqueHandle HoldForProof(const std::wstring& path) {
         ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Deletes the installer (the hold is given up first) and shows why.
-UINT Reject(wincore::UniqueHandle& hold, const std::wstring& path, const wchar_t* text) {
+// Deletes the installer (the hold is given up first) and shows which proof failed.
+UINT Reject(wincore::UniqueHandle& hold, const std::wstring& path, update::ProofFailure failure,
+            update::ProofRound round) {
     hold.reset();
     ::DeleteFileW(path.c_str());
-    ShowMessage(L"%ls", text);
+    ShowMessage(L"%ls", update::ProofFailureText(failure, round));
     return 0;
-}
-
-bool DigestMatches(const InstallContext& job, const std::wstring& path) {
-    return update::Md5Matches(ComputeFileMd5(path), job.md5);
 }
 
 }  // namespace
@@ -126,7 +98,11 @@ UINT InstallThreadProc(LPVOID param) {
         ShowMessage(L"%ls", L"Update host not allowed, abort update");
         return 0;
     }
-    if (!DownloadFile(job.host, job.url, path, job.progress)) return 0;
+    if (const DownloadResult download = DownloadFile(job.host, job.url, path, job.progress); !download.ok()) {
+        // The partial file is removed and the connection closed once this is answered.
+        ShowMessage(L"%ls", download.failure().text.c_str());
+        return 0;
+    }
     // Held right after the download closed its (deny-all) handle, before anything else:
     // a write that got in between is either proved below or makes the hold fail.
     wincore::UniqueHandle hold = HoldForProof(path);
@@ -135,17 +111,15 @@ UINT InstallThreadProc(LPVOID param) {
     // thread. A dialog that is gone simply does not receive it.
     ::PostMessageW(job.dialog, WM_UPDATE_INSTALLING, 0, 0);
 
-    if (!hold) return Reject(hold, path, L"Installer signature verification failed, file deleted");
-    if (!VerifyInstallerSignature(path))
-        return Reject(hold, path, L"Installer signature verification failed, file deleted");
-    if (!job.md5.empty() && !DigestMatches(job, path)) return Reject(hold, path, L"md5 mismatch, file deleted");
+    using update::ProofFailure;
+    using update::ProofRound;
+    if (!hold) return Reject(hold, path, ProofFailure::Signature, ProofRound::AfterDownload);
+    if (const auto failed = ProveInstaller(path, job.md5)) return Reject(hold, path, *failed, ProofRound::AfterDownload);
 
     const std::wstring installDir = update::InstallDirFromBox(job.installDirBox);
     const update::InstallPlan plan = update::PlanInstall(path, job.isUpdate, job.installLocation, job.pwd, installDir);
 
-    if (!VerifyInstallerSignature(path))
-        return Reject(hold, path, L"Installer signature re-check failed, file deleted");
-    if (!job.md5.empty() && !DigestMatches(job, path)) return Reject(hold, path, L"md5 re-check failed, file deleted");
+    if (const auto failed = ProveInstaller(path, job.md5)) return Reject(hold, path, *failed, ProofRound::BeforeStart);
 
     RunHiddenProcess(plan.commandLine);
     hold.reset();

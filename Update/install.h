@@ -1,16 +1,20 @@
 #pragma once
 // The install flow on its worker thread: download, prove, run, start the client.
 //
-// The worker never touches the dialog object. Before it starts, the dialog hands it
-// an InstallContext: a copy of the job, the directory box's text, and the window
-// handles it talks to. Progress messages are sent to the progress control's handle
-// and the "installing" request is posted to the dialog's handle; once the user has
-// closed the dialog those handles are gone and the calls fail harmlessly, while the
-// worker goes on with its own copy until the process ends.
+// The worker never touches the dialog object, and knows nothing of its class. Before it
+// starts, the dialog hands it an InstallContext: a copy of the job, the directory box's
+// text, and the window handles it talks to. Progress messages are sent to the progress
+// control's handle and WM_UPDATE_INSTALLING is posted to the dialog's handle; once the
+// user has closed the dialog those handles are gone and the calls fail harmlessly,
+// while the worker goes on with its own copy until the process ends.
 
 #include <string>
 
 #include <windows.h>
+
+// Posted by the install flow to InstallContext::dialog once the download has succeeded:
+// hide minimize and close, start the installing animation.
+constexpr UINT WM_UPDATE_INSTALLING = WM_APP + 1;
 
 struct InstallContext {
     std::wstring host;
@@ -27,8 +31,8 @@ struct InstallContext {
 };
 
 // Worker thread procedure; `param` is a heap-allocated std::shared_ptr<InstallContext>
-// that the worker takes over. Returns 0 after a failure; ends the process with exit
-// code 0 after a success.
+// that the worker takes over. Returns 0 after a failure (its message box answered);
+// ends the process with exit code 0 after a success.
 UINT InstallThreadProc(LPVOID param);
 
 // Starts `commandLine` with no window and its output into a pipe, and returns once
@@ -40,20 +44,6 @@ void RunHiddenProcess(const std::wstring& commandLine);
 // is not set or does not fit in 260 units.
 std::wstring TemporaryInstallerPath();
 
-// WinHTTP download with the progress protocol (download.cpp).
-bool DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, HWND progress);
-
-// Package proofs (verify.cpp).
-std::wstring ComputeFileMd5(const std::wstring& path);
-bool VerifyInstallerSignature(const std::wstring& path);
-
-// Fixes the message boxes' title (the program's name) and the user-interface thread;
-// called once at start-up, before the dialog and any worker exist.
-void InitMessages();
-// Message box titled with the program's name, text formatted printf-style. On the
-// user-interface thread it is owned by the dialog; on any other thread it has no owner
-// and reads only what InitMessages fixed.
-void ShowMessage(const wchar_t* format, ...);
 // Ends the updater with `exitCode` without running destructors or run-time clean-up
 // under another live thread of it.
 [[noreturn]] void EndProcess(UINT exitCode);

@@ -5,6 +5,8 @@
 #include <commctrl.h>
 
 #include "appframe/app.h"
+#include "install.h"
+#include "message_box.h"
 #include "update_dlg.h"
 
 class CUpdateApp : public appframe::App {

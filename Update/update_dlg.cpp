@@ -19,6 +19,8 @@ using std::min;
 #include <vector>
 
 #include "about_dlg.h"
+#include "install.h"
+#include "message_box.h"
 #include "pngres/png_resource.h"
 #include "resource.h"
 #include "skin/dialog_layout.h"

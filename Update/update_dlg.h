@@ -10,14 +10,15 @@
 #include "controls/cx_button.h"
 #include "controls/cx_progress_ctrl.h"
 #include "controls/cx_static.h"
-#include "install.h"
 #include "wincore/gdiplus.h"
 #include "wincore/unique_resource.h"
 
 // The dialog's timer that animates the installing caption.
 constexpr UINT_PTR TIMER_INSTALLING = 1;
-// Posted by the install flow: hide minimize and close, start TIMER_INSTALLING.
-constexpr UINT WM_UPDATE_INSTALLING = WM_APP + 1;
+
+// The install flow's copy of the job (install.h): the dialog starts the flow, the flow
+// knows only window handles of the dialog.
+struct InstallContext;
 
 class CUpdateDlg : public appframe::Dialog {
 public:

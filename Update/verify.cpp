@@ -1,6 +1,8 @@
 // The two proofs of a downloaded installer: its MD5 digest, and an Authenticode
 // signature whose signer is the expected publisher.
 
+#include "verify.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <new>
 #include <vector>
 
-#include "install.h"
 #include "update_job.h"
 #include "update_settings.h"
 #include "wincore/crypt.h"
@@ -84,4 +85,11 @@ bool VerifyInstallerSignature(const std::wstring& path) {
     wchar_t name[512] = {};
     const DWORD n = ::CertGetNameStringW(cert->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, 512);
     return n > 1 && name[0] != L'\0' && ::_wcsicmp(name, update::settings::kExpectedSignerName) == 0;
+}
+
+std::optional<update::ProofFailure> ProveInstaller(const std::wstring& path, const std::wstring& expectedMd5) {
+    if (!VerifyInstallerSignature(path)) return update::ProofFailure::Signature;
+    if (!expectedMd5.empty() && !update::Md5Matches(ComputeFileMd5(path), expectedMd5))
+        return update::ProofFailure::Digest;
+    return std::nullopt;
 }

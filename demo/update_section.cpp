@@ -13,6 +13,7 @@
 #include <chrono>
 
 #include "demo.h"
+#include "resource.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
 #include "testsupport/window_capture.h"
@@ -64,9 +65,9 @@ void RunUpdate(Context& ctx) {
 
     // The update dialog: the one with the progress bar.
     const HWND dialog = testsupport::WaitForVisibleProcessWindow(
-        update.pid(), [](HWND hwnd) { return ::GetDlgItem(hwnd, 1000) != nullptr; }, 30000);
+        update.pid(), [](HWND hwnd) { return ::GetDlgItem(hwnd, IDC_PROGRESS) != nullptr; }, 30000);
     if (!dialog) return ctx.Fail("the update dialog did not appear");
-    HWND bar = ::GetDlgItem(dialog, 1000);
+    HWND bar = ::GetDlgItem(dialog, IDC_PROGRESS);
     LRESULT pos = 0;
     for (int i = 0; i < 200 && (pos = ::SendMessageW(bar, PBM_GETPOS, 0, 0)) < 30; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -26,7 +26,8 @@
 #include <thread>
 #include <vector>
 
-#include "install.h"
+#include "download.h"
+#include "verify.h"
 #include "wincore/crypt.h"
 #include "wincore/unique_resource.h"
 #include "wincore/winhttp.h"
@@ -151,7 +152,7 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring md5;
     for (int round = 0; round < kRounds && ok; ++round) {
         ::SendMessageW(bar, PBM_SETPOS, 0, 0);
-        const double d = Timed([&] { return DownloadFile(L"localhost", kPath, a, bar); });
+        const double d = Timed([&] { return DownloadFile(L"localhost", kPath, a, bar).ok(); });
         ::SendMessageW(bar, PBM_SETPOS, 0, 0);
         const double w = Timed([&] { return WinHttpLoop(b, 4096, bar); });
         const double p = Timed([&] { return WinHttpLoop(c, 65536, nullptr); });

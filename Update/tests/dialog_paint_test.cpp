@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+#include "resource.h"
 #include "testsupport/wait.h"
 #include "update_dlg.h"
 #include "wincore/unique_resource.h"
@@ -34,7 +35,7 @@ TEST(UpdateDialogPaint, EraseBackgroundLeavesThePixelsToThePaint) {
                     ::EnumThreadWindows(
                         tid,
                         [](HWND w, LPARAM lp) CALLBACK -> BOOL {
-                            if (::GetDlgItem(w, 1012)) {
+                            if (::GetDlgItem(w, IDC_BTN_INSTALL)) {
                                 reinterpret_cast<std::atomic<HWND>*>(lp)->store(w);
                                 return FALSE;
                             }

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "install.h"  // WM_UPDATE_INSTALLING
 #include "resource.h"
 #include "skin/dialog_layout.h"
 #include "skin/progress_layout.h"
@@ -36,8 +37,6 @@ namespace {
 using testsupport::ChildProcess;
 using testsupport::Image;
 namespace pic = update_skin::picture;
-
-constexpr UINT WM_UPDATE_INSTALLING = WM_APP + 1;
 
 // Screenshots of every state land in the artifact folder; docs/images holds copies.
 void Save(const Image& img, const wchar_t* name) { testsupport::SaveScreenshot(img, L"update_dialog_" + std::wstring(name)); }

@@ -25,6 +25,7 @@
 #include "controls/cx_static.h"
 #include "controls/mem_dc.h"
 #include "pngres/png_resource.h"
+#include "resource.h"
 #include "skin/dialog_layout.h"
 #include "skin/progress_layout.h"
 #include "skin/text_wrap.h"
@@ -178,16 +179,16 @@ public:
         ::SetWindowPos(hwnd, HWND_TOP, 0, 0, update_skin::kDialogWidth, update_skin::kFoldedHeight, SWP_NOACTIVATE);
 
         appframe::DataExchange dx(hwnd);
-        dx.Control(1000, progress);
-        dx.Control(1012, install);
+        dx.Control(IDC_PROGRESS, progress);
+        dx.Control(IDC_BTN_INSTALL, install);
         dx.Control(IDCANCEL, close);
-        dx.Control(1014, minimize);
-        dx.Control(1015, browse);
-        dx.Control(1016, agreement);
-        dx.Control(1017, custom);
-        dx.Control(1003, left);
-        dx.Control(1011, centre);
-        dx.Control(1002, right);
+        dx.Control(IDC_BTN_MINIMIZE, minimize);
+        dx.Control(IDC_BTN_BROWSE, browse);
+        dx.Control(IDC_BTN_AGREEMENT, agreement);
+        dx.Control(IDC_BTN_CUSTOM, custom);
+        dx.Control(IDC_STATIC_1003, left);
+        dx.Control(IDC_STATIC_1011, centre);
+        dx.Control(IDC_STATIC_1002, right);
 
         layout = update_skin::ComputeDialogLayout(update_skin::kDialogWidth, update_skin::kFoldedHeight, true, true);
         for (auto* b : Buttons()) b->m_pBkImage = m_background.get();
@@ -329,9 +330,9 @@ TEST_F(ButtonTest, EveryButtonShowsItsPicturesForNormalPressedAndHoverFromRealMo
         int id;
     };
     const Case cases[] = {
-        {L"install", &dlg.install, 1012},     {L"close", &dlg.close, IDCANCEL},
-        {L"minimize", &dlg.minimize, 1014},   {L"browse", &dlg.browse, 1015},
-        {L"agreement", &dlg.agreement, 1016}, {L"custom", &dlg.custom, 1017},
+        {L"install", &dlg.install, IDC_BTN_INSTALL},       {L"close", &dlg.close, IDCANCEL},
+        {L"minimize", &dlg.minimize, IDC_BTN_MINIMIZE},    {L"browse", &dlg.browse, IDC_BTN_BROWSE},
+        {L"agreement", &dlg.agreement, IDC_BTN_AGREEMENT}, {L"custom", &dlg.custom, IDC_BTN_CUSTOM},
     };
     Save(testsupport::CaptureWindow(dlg.hwnd, true), L"dialog_buttons");
     for (const auto& c : cases) {
@@ -437,7 +438,7 @@ TEST_F(ButtonTest, RealPointerFromXdotoolHoversPressesAndClicks) {
     EXPECT_EQ(Classify(shot, looks), 1);
     Save(shot, L"xdotool_browse_pressed");
 
-    ASSERT_TRUE(PumpUntil([&] { return dlg.clicks[1015] == 1; }, 5000)) << "a real click is a standard BN_CLICKED";
+    ASSERT_TRUE(PumpUntil([&] { return dlg.clicks[IDC_BTN_BROWSE] == 1; }, 5000)) << "a real click is a standard BN_CLICKED";
     EXPECT_EQ(b.m_nState, CxButton::STATE_NORMAL);
     EXPECT_EQ(Classify(Shot(b), looks), 0);
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "install.h"
 #include "testsupport/paths.h"
 #include "update_job.h"
+#include "verify.h"
 #include "wincore/crypt.h"
 #include "wincore/unique_resource.h"
 #include "wincore/wintrust.h"

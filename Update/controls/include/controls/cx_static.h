@@ -4,7 +4,7 @@
 // ellipsis styles, and takes a ".bmp" file dropped on it as its stretched background.
 // All drawing goes through CXStaticSpace::CMemDC (one copy to the screen per paint).
 //
-// Binding: dx.Control(1011, m_static). The control initialises itself (style, font,
+// Binding: dx.Control(IDC_STATIC_1011, m_static). The control initialises itself (style, font,
 // text, drop target) when the first message reaches it after binding, or when the
 // owner calls PreSubclassWindow() itself.
 //

@@ -1,0 +1,48 @@
+// The messages of a failed download or proof, kind by kind: most of them cannot be
+// brought about end to end (a failing WinHttpOpen, a second proof that fails after the
+// first passed), so each text is pinned here.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "failure_text.h"
+
+namespace {
+using update::DownloadStep;
+using update::ProofFailure;
+using update::ProofRound;
+
+TEST(DownloadFailureText, EachStepWithItsErrorCodeOrTheRefusedHost) {
+    const struct {
+        DownloadStep step;
+        unsigned error;
+        const wchar_t* refused;
+        const wchar_t* text;
+    } cases[] = {
+        {DownloadStep::Open, 12007, L"", L"WinHttpOpen failed (0x00002EE7)\n"},
+        {DownloadStep::Connect, 0, L"", L"WinHttpConnect failed (0x00000000)\n"},
+        {DownloadStep::OpenRequest, 0xABCDEF01u, L"", L"WinHttpOpenRequest failed (0xABCDEF01)\n"},
+        {DownloadStep::Send, 12175, L"", L"WinHttpSendRequest failed (0x00002F8F)\n"},
+        {DownloadStep::Receive, 12156, L"", L"WinHttpReceiveResponse failed (0x00002F7C)\n"},
+        {DownloadStep::CreateFile, 3, L"x", L"CreateFile failed (0x00000003)\n"},  // a code step ignores the host
+        {DownloadStep::HostRefused, 5, L"evil.example", L"Update host not allowed: evil.example"},
+        {DownloadStep::HostRefused, 0, L"https://localhost:8443/a%20b",
+         L"Update host not allowed: https://localhost:8443/a%20b"},  // taken as text, never as a format
+        {DownloadStep::HostRefused, 0, L"", L"Update host not allowed: "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(update::DownloadFailureText(c.step, c.error, c.refused), c.text) << static_cast<int>(c.step);
+}
+
+TEST(ProofFailureText, EachProofInEachRound) {
+    EXPECT_STREQ(update::ProofFailureText(ProofFailure::Signature, ProofRound::AfterDownload),
+                 L"Installer signature verification failed, file deleted");
+    EXPECT_STREQ(update::ProofFailureText(ProofFailure::Digest, ProofRound::AfterDownload),
+                 L"md5 mismatch, file deleted");
+    EXPECT_STREQ(update::ProofFailureText(ProofFailure::Signature, ProofRound::BeforeStart),
+                 L"Installer signature re-check failed, file deleted");
+    EXPECT_STREQ(update::ProofFailureText(ProofFailure::Digest, ProofRound::BeforeStart),
+                 L"md5 re-check failed, file deleted");
+}
+
+}  // namespace
