@@ -197,16 +197,16 @@ public:
         } f{m_proc->pid(), m_dlg, title, nullptr};
         ::EnumWindows(
             [](HWND w, LPARAM lp) CALLBACK -> BOOL {
-                auto* f = reinterpret_cast<Find*>(lp);
+                auto* find = reinterpret_cast<Find*>(lp);
                 DWORD pid = 0;
                 ::GetWindowThreadProcessId(w, &pid);
                 wchar_t cls[64] = {}, text[256] = {};
                 ::GetClassNameW(w, cls, 64);
                 ::GetWindowTextW(w, text, 256);
-                if (pid != f->pid || w == f->dlg || !::IsWindowVisible(w) || std::wstring(cls) != L"#32770")
+                if (pid != find->pid || w == find->dlg || !::IsWindowVisible(w) || std::wstring(cls) != L"#32770")
                     return TRUE;
-                if (f->title && std::wstring(text) != f->title) return TRUE;
-                f->found = w;
+                if (find->title && std::wstring(text) != find->title) return TRUE;
+                find->found = w;
                 return FALSE;
             },
             reinterpret_cast<LPARAM>(&f));
@@ -334,8 +334,8 @@ TEST(UpdateDialog, BorderlessRoundedCentredWithBackgroundAndVersion) {
         ::GetWindowTextW(c, t, 256);
         if (t[0]) texts.push_back(wincore::WideToUtf8(t));
     }
-    for (const char* want : {"Torvia updater", "版本 1.0.0", "Copyright (C) 2026 Brennock Software Co.,Ltd"})
-        EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+    for (const char* line : {"Torvia updater", "版本 1.0.0", "Copyright (C) 2026 Brennock Software Co.,Ltd"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
     EXPECT_EQ(::GetWindow(about, GW_OWNER), run.dlg());
     {
         DWORD_PTR r;
@@ -588,8 +588,9 @@ TEST(UpdateDialog, InstallRefusesABadDirectoryThenFoldsAndShowsProgress) {
         }
         // The sailing boat, its right edge at the progress point, over the backdrop (at
         // the start it lies left of the control, cut off).
-        if (p.indicator.x >= 0)
+        if (p.indicator.x >= 0) {
             EXPECT_LT(Difference(shot, origin.x + p.indicator.x, origin.y + p.indicator.y, boat, bg), 4.0);
+        }
         // The percentage below the bar; at 100 the caption, empty until the flow installs.
         const int text = WhitePixels(shot, origin.x + p.text_origin.x, origin.y + p.text_origin.y, 80, 26);
         if (c.pos < 100)
