@@ -104,6 +104,11 @@ private:
                     100.0 * worst / 1000.0, 100.0 * worst / 16.0);
         std::printf("  per tick (progress only): %.3f ms = %.3f%% of 1000 ms, %.1f%% of 16 ms\n", installing,
                     100.0 * installing / 1000.0, 100.0 * installing / 16.0);
+        // Rows for tools/bench.sh's table (no goal is set: figures for context).
+        std::printf("result\tdialog repaint, downloading, vs 16 ms frame\t%.3f ms\t16 ms\t%.4f\t-\n", worst,
+                    worst / 16.0);
+        std::printf("result\tinstalling tick repaint vs 1000 ms timer period\t%.3f ms\t1000 ms\t%.5f\t-\n", installing,
+                    installing / 1000.0);
         ::PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
     static inline BenchDlg* s_self = nullptr;

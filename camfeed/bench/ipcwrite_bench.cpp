@@ -63,5 +63,10 @@ int wmain(int argc, wchar_t** argv) {
     line("IpcWrite", best_write);
     std::printf("ratio IpcWrite / memcpy      = %.3f\n", best_write / best_copy);
     std::printf("ratio IpcWrite / memcpy+sync = %.3f  (goal >= 0.95)\n", best_write / best_sync);
+    // Rows for tools/bench.sh's table: figure, baseline, ratio, goal.
+    std::printf("result\tIpcWrite vs memcpy (context)\t%.0f frames/s\t%.0f frames/s\t%.3f\t-\n", best_write, best_copy,
+                best_write / best_copy);
+    std::printf("result\tIpcWrite vs memcpy+sync\t%.0f frames/s\t%.0f frames/s\t%.3f\t>= 0.95\n", best_write, best_sync,
+                best_write / best_sync);
     return 0;
 }

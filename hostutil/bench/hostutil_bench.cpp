@@ -87,6 +87,11 @@ int ChannelBench(Api& api, int images, int rounds) {
     line("write+read", channel);
     std::printf("  ratio write+read / memcpy x2       = %.3f\n", channel / copy);
     std::printf("  ratio write+read / memcpy x2+lock  = %.3f  (goal >= 0.9)\n", channel / locked);
+    // Rows for tools/bench.sh's table: figure, baseline, ratio, goal.
+    std::printf("result\tchannel write+read vs memcpy x2 (context)\t%.0f images/s\t%.0f images/s\t%.3f\t-\n", channel,
+                copy, channel / copy);
+    std::printf("result\tchannel write+read vs memcpy x2+lock\t%.0f images/s\t%.0f images/s\t%.3f\t>= 0.9\n", channel,
+                locked, channel / locked);
     api.closeSharedMemory();
     return 0;
 }
@@ -158,6 +163,8 @@ void ProcessListBench(Api& api) {
     }
     std::printf("  per-process time, 200 extra / 50 extra = %.2f (1.0 = linear growth)\n",
                 per_process[1] / per_process[0]);
+    std::printf("result\tgetProcessInfo per process, 200 vs 50 extra\t%.1f us\t%.1f us\t%.2f\t-\n", per_process[1],
+                per_process[0], per_process[1] / per_process[0]);
 }
 
 }  // namespace

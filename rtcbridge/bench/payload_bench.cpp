@@ -68,6 +68,9 @@ void Run(const char* name, const Json::Value& tree, int events) {
   }
   std::printf("%-14s %4zu bytes  WritePayload %10.0f events/s  FastWriter %10.0f events/s  ratio %.2f\n", name,
               rtcbridge::WritePayload(tree).size(), best_ours, best_fast, best_ours / best_fast);
+  // A row for tools/bench.sh's table: figure, baseline, ratio, goal.
+  std::printf("result\tWritePayload vs FastWriter, %s\t%.0f events/s\t%.0f events/s\t%.2f\t>= 1.0\n", name, best_ours,
+              best_fast, best_ours / best_fast);
 }
 
 }  // namespace

@@ -83,6 +83,11 @@ int wmain() {
     }
     std::printf("  worst case: %.3f ms per frame = %.3f%% of the 1000 ms timer period, %.1f%% of a 16 ms frame\n",
                 worst, 100.0 * worst / 1000.0, 100.0 * worst / 16.0);
+    // Rows for tools/bench.sh's table (no goal is set: figures for context).
+    std::printf("result\tprogress control repaint, worst case, vs 16 ms frame\t%.3f ms\t16 ms\t%.4f\t-\n", worst,
+                worst / 16.0);
+    std::printf("result\tprogress control repaint, worst case, vs standard bar\t%.3f ms\t%.3f ms\t%.1f\t-\n", worst,
+                standard_ms, worst / standard_ms);
 
     progress.ReleasePictures();
     progress.Unsubclass();
