@@ -1,12 +1,17 @@
 #!/bin/sh
 # The job a lane run puts on its disk (/lane): runs each program of /lane/tests.list in the
 # baked 32-bit prefix and leaves its output and exit status in /lane/results.
-# tests.list: one program a line, "name|timeout seconds|program|arguments".
+# tests.list: one program a line, "name|timeout seconds|flags|program|arguments";
+# flags (comma-separated): per-test (each gtest test in a process of its own, as ctest runs
+# them on the host), test-build (run against the test build's own deliverables, kept in
+# /lane/test-build, instead of the shipped ones in /lane/bin).
 export HOME=/root WINEPREFIX=/root/.wine32 WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 export TORVIA_ARTIFACTS='Z:\lane\artifacts'
 export TZ=UTC LANG=C.UTF-8
 R=/lane/results
+# The limit of one test in a per-test program (ctest's on the host).
+TEST_LIMIT=120
 mkdir -p "$R" /lane/artifacts
 echo "LANE32-GUEST $(uname -r) $(nproc) cpus"
 [ -f "$WINEPREFIX/.lane32-ready" ] || { echo "LANE32-ERROR the image has no baked prefix"; exit 1; }
@@ -24,18 +29,89 @@ wineserver -p >/dev/null 2>&1 </dev/null
 wine /lane/lane32_idle.exe >/dev/null 2>&1 </dev/null &
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 echo "LANE32-WARM $(( $(date +%s) - t0 )) s"
+# What one more program start costs once warm (each per-test test pays it).
+t0=$(date +%s)
+wine cmd /c exit >/dev/null 2>&1 </dev/null
+echo "LANE32-WARM-START $(( $(date +%s) - t0 )) s"
 
-cd /lane/bin
+# run_whole NAME LIMIT PROGRAM ARGS...: the program once, all its tests in one process.
+run_whole() {
+  name=$1 limit=$2 prog=$3
+  shift 3
+  timeout -k 10 "$limit" wine "./$prog" "$@" >"$R/$name.out" 2>&1 </dev/null
+}
+
+# run_per_test NAME LIMIT PROGRAM ARGS...: lists the program's tests (its arguments' filter
+# applies) and runs each in a process of its own, within LIMIT seconds for them all.
+# Failing tests are named in NAME.failed ("test rc=N").
+run_per_test() {
+  name=$1 limit=$2 prog=$3
+  shift 3
+  end=$(( $(date +%s) + limit ))
+  : >"$R/$name.out"
+  : >"$R/$name.failed"
+  # gtest lists "Suite." lines, each followed by its "  Test" lines; disabled ones are
+  # not run (ctest skips them too).
+  if ! timeout -k 10 60 wine "./$prog" "$@" --gtest_list_tests >"$R/$name.list.raw" 2>&1 </dev/null; then
+    cat "$R/$name.list.raw" >>"$R/$name.out"
+    echo "(listing the tests failed)" >>"$R/$name.out"
+    return 1
+  fi
+  tr -d '\r' <"$R/$name.list.raw" |
+    awk '/^[^ ]/ { suite = $1 } /^  [^ ]/ { t = suite $1; if (t !~ /(^|\.)DISABLED_/) print t }' >"$R/$name.tests"
+  rm -f "$R/$name.list.raw"
+  n=$(wc -l <"$R/$name.tests")
+  [ "$n" -gt 0 ] || { echo "(no tests listed)" >>"$R/$name.out"; return 1; }
+  bad=0
+  while read -r t; do
+    left=$(( end - $(date +%s) ))
+    if [ "$left" -le 0 ]; then
+      echo "$t not-run (the program's limit was reached)" >>"$R/$name.failed"
+      bad=$((bad + 1))
+      continue
+    fi
+    [ "$left" -le "$TEST_LIMIT" ] || left=$TEST_LIMIT
+    ts=$(date +%s)
+    echo "===== $t" >>"$R/$name.out"
+    timeout -k 10 "$left" wine "./$prog" "$@" "--gtest_filter=$t" >>"$R/$name.out" 2>&1 </dev/null
+    trc=$?
+    echo "===== $t rc=$trc $(( $(date +%s) - ts ))s" >>"$R/$name.out"
+    if [ "$trc" -ne 0 ]; then
+      echo "$t rc=$trc" >>"$R/$name.failed"
+      bad=$((bad + 1))
+    fi
+  done <"$R/$name.tests"
+  echo "$n tests, $bad failed" >>"$R/$name.out"
+  [ "$bad" -eq 0 ]
+}
+
 failed=0
-while IFS='|' read -r name limit prog args; do
+while IFS='|' read -r name limit flags prog args; do
   case "$name" in ''|'#'*) continue ;; esac
+  dir=/lane/bin
+  case ",$flags," in
+    *,test-build,*)
+      # The test build's deliverables over hard links of the shipped folder (the shipped
+      # files' links are removed first, so /lane/bin keeps them).
+      dir=/lane/bin-test-build
+      if [ ! -d "$dir" ]; then
+        cp -al /lane/bin "$dir"
+        for f in /lane/test-build/*; do rm -f "$dir/${f##*/}"; cp "$f" "$dir/"; done
+      fi ;;
+  esac
+  cd "$dir" || exit 1
   s=$(date +%s)
   # Arguments are split on blanks, as the list writes them (no quoting inside).
   # shellcheck disable=SC2086
-  timeout -k 10 "$limit" wine "./$prog" $args >"$R/$name.out" 2>&1 </dev/null
+  case ",$flags," in
+    *,per-test,*) run_per_test "$name" "$limit" "$prog" $args ;;
+    *) run_whole "$name" "$limit" "$prog" $args ;;
+  esac
   rc=$?
   secs=$(( $(date +%s) - s ))
-  echo "$rc $secs" >"$R/$name.rc"
+  tests=1
+  [ -f "$R/$name.tests" ] && tests=$(wc -l <"$R/$name.tests")
+  echo "$rc $secs $tests" >"$R/$name.rc"
   [ "$rc" -eq 0 ] || failed=$((failed + 1))
   echo "LANE32-RESULT $name rc=$rc ${secs}s"
   sync
