@@ -9,6 +9,7 @@
 # LANE32_SHIPPED   the shipped binaries (default build/win32/bin)
 # LANE32_TEST_BIN  the 32-bit test build's programs (default build/win32-tests/bin)
 # LANE32_OUT       results, outputs, screenshots (default build/lane32)
+# LANE32_STREAMS   1 (default): one program at a time; 2: the window tests and the others side by side
 # Exit status: 0 when every program exited 0, else 1.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -50,6 +51,7 @@ done
 (cd "$job/bin" && sha256sum "${DELIVERABLES[@]}") > "$OUT/shipped.sha256"
 i686-w64-mingw32-gcc -O2 -static -mwindows -o "$job/lane32_idle.exe" "$LANE32_DIR/guest/idle.c"
 install -m 0755 "$LANE32_DIR/guest/run-tests.sh" "$job/init.sh"
+echo "${LANE32_STREAMS:-1}" >"$job/streams"
 
 # The list, or the named entries of it; a program the build lacks is a failure.
 missing=0

@@ -2,9 +2,10 @@
 # The job a lane run puts on its disk (/lane): runs each program of /lane/tests.list in the
 # baked 32-bit prefix and leaves its output and exit status in /lane/results.
 # tests.list: one program a line, "name|timeout seconds|flags|program|arguments";
-# flags (comma-separated): per-test (each gtest test in a process of its own, as ctest runs
-# them on the host), test-build (run against the test build's own deliverables, kept in
-# /lane/test-build, instead of the shipped ones in /lane/bin).
+# flags (comma-separated): gui (shows windows: runs in the window stream), per-test (each
+# gtest test in a process of its own, as ctest runs them on the host), test-build (run
+# against the test build's own deliverables, kept in /lane/test-build, instead of the
+# shipped ones in /lane/bin).
 export HOME=/root WINEPREFIX=/root/.wine32 WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 export TORVIA_ARTIFACTS='Z:\lane\artifacts'
@@ -85,21 +86,13 @@ run_per_test() {
   [ "$bad" -eq 0 ]
 }
 
-failed=0
-while IFS='|' read -r name limit flags prog args; do
-  case "$name" in ''|'#'*) continue ;; esac
+# run_entry NAME LIMIT FLAGS PROGRAM ARGS: one entry of the list; NAME.rc gets
+# "status seconds tests".
+run_entry() {
+  name=$1 limit=$2 flags=$3 prog=$4 args=$5
   dir=/lane/bin
-  case ",$flags," in
-    *,test-build,*)
-      # The test build's deliverables over hard links of the shipped folder (the shipped
-      # files' links are removed first, so /lane/bin keeps them).
-      dir=/lane/bin-test-build
-      if [ ! -d "$dir" ]; then
-        cp -al /lane/bin "$dir"
-        for f in /lane/test-build/*; do rm -f "$dir/${f##*/}"; cp "$f" "$dir/"; done
-      fi ;;
-  esac
-  cd "$dir" || exit 1
+  case ",$flags," in *,test-build,*) dir=/lane/bin-test-build ;; esac
+  cd "$dir" || return 1
   s=$(date +%s)
   # Arguments are split on blanks, as the list writes them (no quoting inside).
   # shellcheck disable=SC2086
@@ -112,10 +105,46 @@ while IFS='|' read -r name limit flags prog args; do
   tests=1
   [ -f "$R/$name.tests" ] && tests=$(wc -l <"$R/$name.tests")
   echo "$rc $secs $tests" >"$R/$name.rc"
-  [ "$rc" -eq 0 ] || failed=$((failed + 1))
   echo "LANE32-RESULT $name rc=$rc ${secs}s"
   sync
-done </lane/tests.list
+}
+
+# run_stream gui|other: the list's window tests (flag gui), or the others, in list order.
+run_stream() {
+  while IFS='|' read -r name limit flags prog args; do
+    case "$name" in ''|'#'*) continue ;; esac
+    case ",$flags," in *,gui,*) kind=gui ;; *) kind=other ;; esac
+    [ "$kind" = "$1" ] || continue
+    run_entry "$name" "$limit" "$flags" "$prog" "$args"
+  done </lane/tests.list
+}
+
+# The test build's deliverables over hard links of the shipped folder (the shipped files'
+# links are removed first, so /lane/bin keeps them).
+if grep -q '^[^#]*|[^|]*|[^|]*test-build' /lane/tests.list; then
+  cp -al /lane/bin /lane/bin-test-build
+  for f in /lane/test-build/*; do rm -f "/lane/bin-test-build/${f##*/}"; cp "$f" /lane/bin-test-build/; done
+fi
+
+# One program at a time (the programs without windows first), or with /lane/streams = 2
+# two streams side by side, as ctest runs programs side by side on the host: the window
+# tests one at a time (they share the display and its one pointer, the host's x_display
+# lock), the others one at a time beside them.
+t0=$(date +%s)
+if [ "$(cat /lane/streams 2>/dev/null)" = 2 ]; then
+  run_stream gui &
+  gui_pid=$!
+  run_stream other
+  wait "$gui_pid"
+else
+  run_stream other
+  run_stream gui
+fi
+failed=0
+for f in "$R"/*.rc; do
+  read -r rc _ <"$f"
+  [ "$rc" = 0 ] || failed=$((failed + 1))
+done
 wineserver -k >/dev/null 2>&1 </dev/null
-echo "LANE32-DONE failed=$failed"
+echo "LANE32-DONE failed=$failed $(( $(date +%s) - t0 )) s"
 sync
