@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # All set-up, then every test: native (sanitizers, and the proof of the kit
 # tools/release.sh makes), short libFuzzer runs, the static proof of the 32-bit build,
-# the 64-bit build under Wine, and (with TORVIA_LANE32=1) the 32-bit test build with the
-# kit's 32-bit binaries in the 32-bit lane (an emulated machine; it builds its guest image
-# once per machine). Exits non-zero when anything failed. Prints how long each phase took.
+# the 64-bit build under Wine, and the 32-bit test build with the kit's 32-bit binaries in
+# the 32-bit lane (an emulated machine; TORVIA_LANE32=0 leaves it out). Exits non-zero
+# when anything failed. Prints how long each phase took.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
@@ -30,17 +30,17 @@ for i in "${!presets[@]}"; do
 done
 took tests "$t"
 bash tools/services.sh stop
-# The 32-bit lane runs when TORVIA_LANE32=1: its full list does not pass yet and takes
-# about 10 minutes (docs/lane32.md, "State"), so by default the 32-bit test build is only
-# compiled.
-if [ "${TORVIA_LANE32:-0}" = 1 ]; then
+# The 32-bit lane, after the 64-bit suite: its emulated machine takes both cores. About
+# 6 minutes with the guest image cached; a machine without the image builds it first
+# (about 30 minutes, once: it is kept in /var/cache/torvia-lane32; docs/lane32.md).
+if [ "${TORVIA_LANE32:-1}" != 0 ]; then
   echo "== test 32-bit lane"
   lane_start=$(date +%s)
-  kit=$(ls -d out/release/torvia-native-*/win32/bin | head -1)
+  kit=$(ls -dt out/release/torvia-native-*/win32/bin | head -1)  # the kit made above
   LANE32_SHIPPED=$kit bash tools/lane32/run.sh || status=1
-  echo "32-bit lane took $(( $(date +%s) - lane_start )) s"
+  took "32-bit lane" "$lane_start"
 else
-  echo "== 32-bit lane skipped (TORVIA_LANE32=1 runs it)"
+  echo "== 32-bit lane skipped (TORVIA_LANE32=0)"
 fi
 echo "tests took $(( $(date +%s) - start )) s"
 exit $status

@@ -601,6 +601,12 @@ TEST(UpdateDialog, InstallRefusesABadDirectoryThenFoldsAndShowsProgress) {
 
     // The flow's "installing" message: close and minimize go, the timer animates the caption.
     ::PostMessageW(run.dlg(), WM_UPDATE_INSTALLING, 0, 0);
+    // Settle's sent message can be handled before this posted one (a thread takes sent
+    // messages first), so the hiding is awaited; on a slow machine the check otherwise
+    // lands between the two buttons going.
+    EXPECT_TRUE(WaitFor([&] {
+        return !::IsWindowVisible(run.item(IDCANCEL)) && !::IsWindowVisible(run.item(IDC_BTN_MINIMIZE));
+    }));
     run.Settle();
     EXPECT_FALSE(::IsWindowVisible(run.item(IDCANCEL)));
     EXPECT_FALSE(::IsWindowVisible(run.item(IDC_BTN_MINIMIZE)));

@@ -9,6 +9,7 @@
 # LANE32_SHIPPED   the shipped binaries (default build/win32/bin)
 # LANE32_TEST_BIN  the 32-bit test build's programs (default build/win32-tests/bin)
 # LANE32_OUT       results, outputs, screenshots (default build/lane32)
+# LANE32_STREAMS   1 (default): one program at a time; 2: the window tests and the others side by side
 # Exit status: 0 when every program exited 0, else 1.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -38,21 +39,25 @@ done
 rm -rf "$OUT"
 mkdir -p "$OUT/job/results" "$OUT/job/artifacts"
 job=$OUT/job
-# The test build's programs, then the shipped files over their copies.
+# The test build's programs, then the shipped files over their copies. The test build's
+# own deliverables go along for the entries flagged test-build.
 cp -a "$TEST_BIN" "$job/bin"
 rm -rf "$job/bin/artifacts" "$job/bin"/*_bench.exe "$job/bin/torvia_demo.exe"
+mkdir -p "$job/test-build"
 for f in "${DELIVERABLES[@]}"; do
+  mv "$job/bin/$f" "$job/test-build/$f"
   cp "$SHIPPED/$f" "$job/bin/$f"
 done
 (cd "$job/bin" && sha256sum "${DELIVERABLES[@]}") > "$OUT/shipped.sha256"
 i686-w64-mingw32-gcc -O2 -static -mwindows -o "$job/lane32_idle.exe" "$LANE32_DIR/guest/idle.c"
 install -m 0755 "$LANE32_DIR/guest/run-tests.sh" "$job/init.sh"
+echo "${LANE32_STREAMS:-1}" >"$job/streams"
 
 # The list, or the named entries of it; a program the build lacks is a failure.
 missing=0
 total_limit=0
 : >"$job/tests.list"
-while IFS='|' read -r name limit prog args; do
+while IFS='|' read -r name limit flags prog args; do
   case "$name" in ''|'#'*) continue ;; esac
   if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
   if [ ! -f "$job/bin/$prog" ]; then
@@ -60,8 +65,9 @@ while IFS='|' read -r name limit prog args; do
     missing=$((missing + 1))
     continue
   fi
-  echo "$name|$limit|$prog|$args" >>"$job/tests.list"
-  total_limit=$((total_limit + limit + 10))
+  echo "$name|$limit|$flags|$prog|$args" >>"$job/tests.list"
+  # A per-test program lists its tests first (up to 60 s).
+  total_limit=$((total_limit + limit + 10 + 70))
 done <"$LANE32_DIR/tests.list"
 
 lane32_job_disk "$job" "$OUT/job.img"
@@ -81,8 +87,8 @@ rm -rf "$job"
 
 failed=0
 passed=0
-printf '%-34s %6s %6s\n' program status secs
-while IFS='|' read -r name limit prog args; do
+printf '%-34s %6s %6s %6s\n' program status secs tests
+while IFS='|' read -r name limit flags prog args; do
   case "$name" in ''|'#'*) continue ;; esac
   if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
   if [ ! -f "$OUT/results/$name.rc" ]; then
@@ -90,16 +96,23 @@ while IFS='|' read -r name limit prog args; do
     failed=$((failed + 1))
     continue
   fi
-  read -r rc secs <"$OUT/results/$name.rc"
+  read -r rc secs tests <"$OUT/results/$name.rc"
+  case ",$flags," in *,per-test,*) ;; *) tests=whole ;; esac
   if [ "$rc" = 0 ]; then
     passed=$((passed + 1))
-    printf '%-34s %6s %6s\n' "$name" ok "$secs"
+    printf '%-34s %6s %6s %6s\n' "$name" ok "$secs" "$tests"
   else
     failed=$((failed + 1))
-    printf '%-34s %6s %6s\n' "$name" "rc=$rc" "$secs"
-    # gtest names its failures; other programs show their last lines.
-    tr -d '\r' <"$OUT/results/$name.out" | grep -E '^\[  FAILED  \]|Failure$|error' | head -20 | sed 's/^/    /'
-    tr -d '\r' <"$OUT/results/$name.out" | tail -5 | sed 's/^/    | /'
+    printf '%-34s %6s %6s %6s\n' "$name" "rc=$rc" "$secs" "$tests"
+    if [ -s "$OUT/results/$name.failed" ]; then
+      # Per-test: the failing tests by name, then the first failures' lines.
+      sed 's/^/    FAILED /' "$OUT/results/$name.failed"
+      tr -d '\r' <"$OUT/results/$name.out" | grep -E 'Failure$|error' | head -10 | sed 's/^/    /'
+    else
+      # gtest names its failures; other programs show their last lines.
+      tr -d '\r' <"$OUT/results/$name.out" | grep -E '^\[  FAILED  \]|Failure$|error' | head -20 | sed 's/^/    /'
+      tr -d '\r' <"$OUT/results/$name.out" | tail -5 | sed 's/^/    | /'
+    fi
   fi
 done <"$LANE32_DIR/tests.list"
 failed=$((failed + missing))
