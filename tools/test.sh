@@ -31,7 +31,7 @@ done
 took tests "$t"
 bash tools/services.sh stop
 # The 32-bit lane, after the 64-bit suite: its emulated machine takes both cores. About
-# 6 minutes with the guest image cached; a machine without the image builds it first
+# 4.5 minutes with the guest image cached; a machine without the image builds it first
 # (about 30 minutes, once: it is kept in /var/cache/torvia-lane32; docs/lane32.md).
 if [ "${TORVIA_LANE32:-1}" != 0 ]; then
   echo "== test 32-bit lane"

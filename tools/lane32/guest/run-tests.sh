@@ -27,6 +27,14 @@ while [ ! -e /tmp/.X11-unix/X1 ] && [ $i -lt 100 ]; do sleep 0.2; i=$((i + 1)); 
 # also keeps the desktop process alive) for the whole run, or every program pays a cold start.
 t0=$(date +%s)
 wineserver -p >/dev/null 2>&1 </dev/null
+# The settings the host's prefixes carry (tools/wine-prefix.sh), set before any window
+# exists: no window manager (Wine otherwise waits up to 2 s for one each time a top-level
+# window is hidden or destroyed) and no crash debugger (with winedbg a crashed program can
+# end with exit code 0 and pass).
+printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
+  '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' '"Debugger"=""' '"Auto"="1"' '' \
+  >/tmp/lane-settings.reg
+wine regedit /S 'Z:\tmp\lane-settings.reg' >/dev/null 2>&1 </dev/null || echo "LANE32-WARNING the prefix settings were not applied"
 wine /lane/lane32_idle.exe >/dev/null 2>&1 </dev/null &
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 echo "LANE32-WARM $(( $(date +%s) - t0 )) s"
@@ -101,6 +109,10 @@ run_entry() {
     *) run_whole "$name" "$limit" "$prog" $args ;;
   esac
   rc=$?
+  # A program that must crash passes when it ends with a failing code (a time-out aside).
+  case ",$flags," in
+    *,must-fail,*) if [ "$rc" -ne 0 ] && [ "$rc" -ne 124 ] && [ "$rc" -ne 137 ]; then rc=0; else rc=1; fi ;;
+  esac
   secs=$(( $(date +%s) - s ))
   tests=1
   [ -f "$R/$name.tests" ] && tests=$(wc -l <"$R/$name.tests")
