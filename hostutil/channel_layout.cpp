@@ -1,12 +1,22 @@
 #include "channel_layout.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace hostutil::channel {
 
 namespace {
 
-// Little-endian field loads that touch each byte once: the bytes may be changing under
-// us, and the compiler must not read them again later in place of the local copy.
+static_assert(std::endian::native == std::endian::little, "the channel's fields are little-endian");
+
+// Field loads that touch each byte once: the bytes may be changing under us, and the
+// compiler must not read them again later in place of the local copy. A field at an
+// aligned address is read in one load, which the processor does whole: byte by byte,
+// a writer's store between two byte loads would give a value it never wrote (seen in the
+// 32-bit build: 64 and 4096 read as 4160).
 std::uint32_t Load32(const volatile std::uint8_t* p) noexcept {
+    if (reinterpret_cast<std::uintptr_t>(p) % alignof(std::uint32_t) == 0)
+        return *reinterpret_cast<const volatile std::uint32_t*>(p);
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
