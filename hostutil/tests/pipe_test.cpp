@@ -45,7 +45,9 @@ TEST(PipeClient, ServerMayIdentifyButNeverImpersonateTheClient) {
     EXPECT_NE(received.find("received 130 hex=" + testsupport::HexLower(hostutil::BuildChatRequest()) + "\n"), std::string::npos)
         << "not a byte of the request changes";
     const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-    if (!wine) EXPECT_NE(received.find("impersonation 1\n"), std::string::npos) << received;
+    if (!wine) {
+        EXPECT_NE(received.find("impersonation 1\n"), std::string::npos) << received;
+    }
 }
 
 TEST(PipeClient, NoServerGivesErrorTwo) {

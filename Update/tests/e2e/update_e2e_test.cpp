@@ -80,6 +80,17 @@ std::string ReadFileText(const std::wstring& path) {
     return out;
 }
 
+// The service's last lines (connections, handshakes, answers), for a failure message.
+std::string ServiceLogTail(size_t lines = 15) {
+    const std::string log = ReadFileText(ServiceDir() + L"\\server.log");
+    size_t from = log.size();  // start of the last `lines` lines
+    for (size_t n = 0; n <= lines && from != 0; ++n) {
+        const size_t nl = from > 0 ? log.rfind('\n', from - 1) : std::string::npos;
+        from = nl == std::string::npos ? 0 : nl;
+    }
+    return "\nupdate service log:\n" + log.substr(from == 0 ? 0 : from + 1);
+}
+
 void WriteFileText(const std::wstring& path, const std::string& text) {
     const wincore::UniqueHandle f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
@@ -204,7 +215,7 @@ public:
             const long code = m_proc->Wait(100);
             if (code != -1) return code;
             if (BoxShown()) {
-                ADD_FAILURE() << "unexpected message box: " << WideToUtf8(AnswerBox(2000));
+                ADD_FAILURE() << "unexpected message box: " << WideToUtf8(AnswerBox(2000)) << ServiceLogTail();
                 PressOk();
             }
         }
@@ -582,7 +593,7 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     run.StartJson(std::string("{\"url\":\"") + c.url + "\",\"host\":\"" + host + "\",\"md5\":\"" + c.md5 +
                   "\",\"isUpdate\":true}");
     const std::wstring text = run.AnswerBox();
-    EXPECT_TRUE(std::regex_match(text, std::wregex(c.text))) << c.url << " -> " << WideToUtf8(text);
+    EXPECT_TRUE(std::regex_match(text, std::wregex(c.text))) << c.url << " -> " << WideToUtf8(text) << ServiceLogTail();
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg) << c.url;
     std::printf("%s: \"%s\"\n", c.url, WideToUtf8(text).c_str());

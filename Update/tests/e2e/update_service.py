@@ -36,9 +36,14 @@ TRUSTED = context("server")
 ROGUE = context("rogue-server")
 
 
+def log(text):
+    """One line per event in server.log, which a failing test prints."""
+    print("%s %s" % (time.strftime("%H:%M:%S"), text), file=sys.stderr, flush=True)
+
+
 class Handler(BaseHTTPRequestHandler):
-    def log_message(self, *args):
-        pass
+    def log_message(self, fmt, *args):
+        log("port %d: %s" % (self.client_address[1], fmt % args))
 
     def body(self, name):
         path = os.path.join(SERVED, os.path.basename(name))
@@ -100,7 +105,11 @@ class Handler(BaseHTTPRequestHandler):
 
 
 class Server(ThreadingHTTPServer):
+    """Accepts on one thread and does each TLS handshake on the connection's own thread,
+    with a time limit: a peer that connects and then says nothing (a process killed in the
+    middle of its connect) cannot hold up the connections after it."""
     daemon_threads = True
+    request_queue_size = 64
 
     def get_request(self):
         sock, addr = self.socket.accept()
@@ -109,12 +118,25 @@ class Server(ThreadingHTTPServer):
                 rogue = f.read().strip() == "rogue"
         except OSError:
             rogue = False
+        sock.settimeout(30)
         ctx = ROGUE if rogue else TRUSTED
-        return ctx.wrap_socket(sock, server_side=True), addr
+        conn = ctx.wrap_socket(sock, server_side=True, do_handshake_on_connect=False)
+        conn.torvia_rogue = rogue
+        return conn, addr
+
+    def finish_request(self, request, client_address):
+        try:
+            request.do_handshake()
+        except (OSError, ValueError) as e:
+            log("port %d: %s handshake failed: %s" % (client_address[1], "rogue" if request.torvia_rogue else "trusted", e))
+            return
+        log("port %d: %s handshake done" % (client_address[1], "rogue" if request.torvia_rogue else "trusted"))
+        super().finish_request(request, client_address)
 
 
 if __name__ == "__main__":
     server = Server(("127.0.0.1", PORT), Handler)
     with open(os.path.join(STATE, "ready"), "w") as f:
         f.write(str(os.getpid()))
+    log("listening on 127.0.0.1:%d" % PORT)
     server.serve_forever()

@@ -127,9 +127,9 @@ TEST(AppFrame, ADllSeesItsOwnResources) {
     const wincore::UniqueHModule library(::LoadLibraryW(L"appframe_test_dll.dll"));
     ASSERT_TRUE(library);
     const HMODULE dll = library.get();
-    auto moduleOf = reinterpret_cast<HINSTANCE (*)()>(::GetProcAddress(dll, "ModuleOfFramework"));
-    auto loadText = reinterpret_cast<int (*)(wchar_t*, int)>(::GetProcAddress(dll, "LoadText"));
-    auto pictureSize = reinterpret_cast<DWORD (*)()>(::GetProcAddress(dll, "PictureSize"));
+    auto moduleOf = reinterpret_cast<HINSTANCE (*)()>(reinterpret_cast<void*>(::GetProcAddress(dll, "ModuleOfFramework")));
+    auto loadText = reinterpret_cast<int (*)(wchar_t*, int)>(reinterpret_cast<void*>(::GetProcAddress(dll, "LoadText")));
+    auto pictureSize = reinterpret_cast<DWORD (*)()>(reinterpret_cast<void*>(::GetProcAddress(dll, "PictureSize")));
     ASSERT_TRUE(moduleOf && loadText && pictureSize);
     EXPECT_EQ(moduleOf(), dll);
     wchar_t text[64] = {};
