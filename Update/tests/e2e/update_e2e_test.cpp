@@ -173,6 +173,12 @@ public:
     bool BoxShown() const { return FindWindowOf(L"Update", false) != nullptr; }
     // The owner window of the box AnswerBox found last.
     HWND LastBoxOwner() const { return m_lastBox ? ::GetWindow(m_lastBox, GW_OWNER) : nullptr; }
+    // The thread that shows the box AnswerBox found last (the install flow's own), opened
+    // for waiting; null when there is none.
+    wincore::UniqueHandle OpenLastBoxThread() const {
+        const DWORD thread = m_lastBox ? ::GetWindowThreadProcessId(m_lastBox, nullptr) : 0;
+        return wincore::UniqueHandle(thread ? ::OpenThread(SYNCHRONIZE, FALSE, thread) : nullptr);
+    }
     void PressOk() {
         if (m_lastBox) ::PostMessageW(m_lastBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         m_lastBox = nullptr;
@@ -604,10 +610,14 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     EXPECT_EQ(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_MINIMIZE)) != FALSE, !c.downloaded) << c.url;
     EXPECT_TRUE(run.LeftInstallers().empty()) << c.url;  // deleted, or never written
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << c.url;
+    const wincore::UniqueHandle flow = run.OpenLastBoxThread();
+    ASSERT_TRUE(flow) << c.url;
     run.PressOk();
-    // The flow stopped and its thread ended; the window stays as it was. Closing it
+    // The flow stops and its thread ends; the window stays as it was. Closing it then
     // (Alt+F4 or the system menu's close, also when the close button is hidden) ends
-    // the program normally.
+    // the program normally. (Closed while the flow's thread still runs, it ends without
+    // the clean-up: the other path, so the close waits for the thread.)
+    EXPECT_EQ(::WaitForSingleObject(flow.get(), 15000), WAIT_OBJECT_0) << c.url;
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !run.BoxShown(); }, 10000)) << c.url;
     ::PostMessageW(dlg, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.Wait(15000), 0) << c.url;
