@@ -183,9 +183,14 @@ public:
         if (m_lastBox) ::PostMessageW(m_lastBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         m_lastBox = nullptr;
     }
+    // AnswerBox, then OK, then the box gone: what the test does next (another click,
+    // another box, a close) cannot reach the program while this box still runs.
     std::wstring Box() {
         std::wstring t = AnswerBox();
+        const HWND box = m_lastBox;
         PressOk();
+        if (box && !testsupport::WaitUntil([&] { return !::IsWindow(box); }, 10000))
+            ADD_FAILURE() << "the message box stayed after OK: " << WideToUtf8(t);
         return t;
     }
 
