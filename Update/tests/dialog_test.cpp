@@ -219,6 +219,12 @@ public:
         return rc;
     }
     // A real click: the pointer over the control, button down and up at its middle.
+    // The window holding the mouse capture on `hwnd`'s thread.
+    static HWND CaptureOf(HWND hwnd) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return ::GetGUIThreadInfo(::GetWindowThreadProcessId(hwnd, nullptr), &info) ? info.hwndCapture : nullptr;
+    }
     void Click(int id) const {
         HWND c = item(id);
         RECT rc;
@@ -227,9 +233,14 @@ public:
         POINT screen{rc.right / 2, rc.bottom / 2};
         ::ClientToScreen(c, &screen);
         ::SetCursorPos(screen.x, screen.y);
+        // Posted, as input arrives. Settle's sent message would overtake posted ones, so
+        // each half of the click is awaited through the button's mouse capture: taken on
+        // the press, given back on the release, which is when the click is handled.
         ::PostMessageW(c, WM_MOUSEMOVE, 0, mid);
         ::PostMessageW(c, WM_LBUTTONDOWN, MK_LBUTTON, mid);
+        EXPECT_TRUE(WaitFor([&] { return CaptureOf(c) == c; }, 10000)) << "press " << id;
         ::PostMessageW(c, WM_LBUTTONUP, 0, mid);
+        EXPECT_TRUE(WaitFor([&] { return CaptureOf(c) != c; }, 10000)) << "release " << id;
         Settle();
         ::SetCursorPos(1270, 1010);
     }
