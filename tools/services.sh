@@ -92,7 +92,7 @@ case "${1:-start}" in
     start_display || exit 1
     start_netns
     [ -f "$WINEPREFIX/.torvia-ready" ] || exit 0  # tools/wine-prefix.sh starts us again
-    torvia_netns_exec wineserver -p >/dev/null 2>&1 </dev/null
+    torvia_wineserver_start
     torvia_netns_exec "$WINELOADER" wineboot >/dev/null 2>&1 </dev/null
     start_keeper
     ;;

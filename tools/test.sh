@@ -16,6 +16,9 @@ bash tools/release.sh  # the kit (from the release builds above), which the kit.
 # Wine tests take longest (their window tests share one display, one at a time), and the
 # others use the processor meanwhile.
 t=$(date +%s)
+source tools/wine-env.sh
+server_dir=$(torvia_wineserver_dir)
+server_socket=$(stat -c %Y "$server_dir/socket" 2>/dev/null || echo none)
 presets=(native fuzz win32 win64)
 pids=()
 for p in "${presets[@]}"; do
@@ -29,6 +32,16 @@ for i in "${!presets[@]}"; do
   cat "build-${presets[$i]}.test.log" && rm -f "build-${presets[$i]}.test.log"
 done
 took tests "$t"
+# Wine's own server ending in the middle of the run leaves the programs connected to it
+# hanging (their tests time out, and ctest runs them once more): say so, with where it
+# stopped when it left a core.
+if [ "$(stat -c %Y "$server_dir/socket" 2>/dev/null || echo none)" != "$server_socket" ]; then
+  echo "== the checkout's wineserver was started again during the tests (its socket: $(stat -c %y "$server_dir/socket" 2>/dev/null))"
+fi
+if [ -s "$server_dir/core" ]; then
+  echo "== the wineserver crashed; its core: $server_dir/core"
+  gdb -batch -ex bt /usr/lib/wine/wineserver64 "$server_dir/core" 2>/dev/null | tail -20
+fi
 bash tools/services.sh stop
 # The 32-bit lane, after the 64-bit suite: its emulated machine takes both cores. About
 # 4.5 minutes with the guest image cached; a machine without the image builds it first

@@ -35,3 +35,18 @@ torvia_netns_exec() {
 }
 # Loopback tests must not go through a proxy.
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
+# Starts the prefix's persistent wineserver inside the namespace (a no-op while one runs),
+# its stdio detached and with core dumps on: should it ever crash, tools/test.sh finds the
+# core in its server folder and prints where it stopped.
+torvia_wineserver_start() {
+  (ulimit -c unlimited 2>/dev/null; torvia_netns_exec wineserver -p >/dev/null 2>&1 </dev/null)
+}
+# The running wineserver's folder (Debian's Wine names a random folder under /tmp in the
+# prefix's "wineserver" file; the server's own folder is named from the prefix's device
+# and inode). Empty when the prefix has none yet.
+torvia_wineserver_dir() {
+  local root=
+  [ -f "$WINEPREFIX/wineserver" ] && read -r root < "$WINEPREFIX/wineserver"  # no final newline
+  [ -n "$root" ] || return 0
+  printf '%s/%s/server-%x-%x\n' "${TMPDIR:-/tmp}" "$root" "$(stat -c %d "$WINEPREFIX")" "$(stat -c %i "$WINEPREFIX")"
+}

@@ -10,7 +10,7 @@ settings=3
 reg() { torvia_netns_exec "$WINELOADER" reg add "$@" /f >/dev/null 2>&1 </dev/null; }
 if [ ! -f "$WINEPREFIX/.torvia-ready" ]; then
   mkdir -p "$WINEPREFIX"
-  torvia_netns_exec wineserver -p >/dev/null 2>&1 </dev/null || true  # fails when one runs already
+  torvia_wineserver_start || true  # fails when one runs already
   torvia_netns_exec "$WINELOADER" wineboot -i >/dev/null 2>&1 </dev/null
 
   font=$(ls /usr/share/fonts/truetype/wqy/wqy-microhei.ttc >/dev/null 2>&1 && echo "WenQuanYi Micro Hei")
