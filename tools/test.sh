@@ -22,7 +22,7 @@ server_socket=$(stat -c %Y "$server_dir/socket" 2>/dev/null || echo none)
 presets=(native fuzz win32 win64)
 pids=()
 for p in "${presets[@]}"; do
-  ( s=$(date +%s); ctest --preset "$p" >"build-$p.test.log" 2>&1 && r=0 || r=$?; took "test $p" "$s" >>"build-$p.test.log"; exit $r ) &
+  ( s=$(date +%s); bash tools/ctest-once-more.sh "$p" >"build-$p.test.log" 2>&1 && r=0 || r=$?; took "test $p" "$s" >>"build-$p.test.log"; exit $r ) &
   pids+=($!)
 done
 status=0
@@ -33,8 +33,8 @@ for i in "${!presets[@]}"; do
 done
 took tests "$t"
 # Wine's own server ending in the middle of the run leaves the programs connected to it
-# hanging (their tests time out, and ctest runs them once more): say so, with where it
-# stopped when it left a core.
+# hanging (their tests time out; tools/ctest-once-more.sh runs those once more): say so,
+# with where it stopped when it left a core.
 if [ "$(stat -c %Y "$server_dir/socket" 2>/dev/null || echo none)" != "$server_socket" ]; then
   echo "== the checkout's wineserver was started again during the tests (its socket: $(stat -c %y "$server_dir/socket" 2>/dev/null))"
 fi
