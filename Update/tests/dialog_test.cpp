@@ -218,13 +218,13 @@ public:
         ::MapWindowPoints(nullptr, m_dlg, reinterpret_cast<POINT*>(&rc), 2);
         return rc;
     }
-    // A real click: the pointer over the control, button down and up at its middle.
     // The window holding the mouse capture on `hwnd`'s thread.
     static HWND CaptureOf(HWND hwnd) {
         GUITHREADINFO info{};
         info.cbSize = sizeof info;
         return ::GetGUIThreadInfo(::GetWindowThreadProcessId(hwnd, nullptr), &info) ? info.hwndCapture : nullptr;
     }
+    // A real click: the pointer over the control, button down and up at its middle.
     void Click(int id) const {
         HWND c = item(id);
         RECT rc;

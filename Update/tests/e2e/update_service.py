@@ -106,8 +106,8 @@ class Handler(BaseHTTPRequestHandler):
 
 class Server(ThreadingHTTPServer):
     """Accepts on one thread and does each TLS handshake on the connection's own thread,
-    with a time limit: a peer that connects and then says nothing (a process killed in the
-    middle of its connect) cannot hold up the connections after it."""
+    with a time limit: a peer that connects and then says nothing (a program that hangs in
+    the middle of its connect) cannot hold up the connections after it."""
     daemon_threads = True
     request_queue_size = 64
 
@@ -125,12 +125,13 @@ class Server(ThreadingHTTPServer):
         return conn, addr
 
     def finish_request(self, request, client_address):
+        what = "port %d: %s handshake" % (client_address[1], "rogue" if request.torvia_rogue else "trusted")
         try:
             request.do_handshake()
         except (OSError, ValueError) as e:
-            log("port %d: %s handshake failed: %s" % (client_address[1], "rogue" if request.torvia_rogue else "trusted", e))
+            log("%s failed: %s" % (what, e))
             return
-        log("port %d: %s handshake done" % (client_address[1], "rogue" if request.torvia_rogue else "trusted"))
+        log(what + " done")
         super().finish_request(request, client_address)
 
 
