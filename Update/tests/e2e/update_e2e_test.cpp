@@ -23,12 +23,12 @@
 #include "testsupport/process.h"
 #include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
+#include "update_run.h"
 #include "wincore/text.h"
 #include "wincore/unique_resource.h"
 
 namespace {
-using testsupport::ChildProcess;
-using wincore::WideToUtf8;
+using namespace update_e2e;
 
 constexpr wchar_t kUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1";
@@ -60,206 +60,9 @@ bool WriteUninstallKey(REGSAM view, const wchar_t* location, const wchar_t* vers
     return true;
 }
 
-std::wstring FullPath(const std::wstring& p) {
-    wchar_t out[MAX_PATH];
-    ::GetFullPathNameW(p.c_str(), MAX_PATH, out, nullptr);
-    return out;
-}
-std::wstring ServiceDir() { return FullPath(testsupport::BinDir() + L"\\..\\update_service"); }
-std::wstring Served(const std::wstring& name) { return ServiceDir() + L"\\served\\" + name; }
-
-std::string ReadFileText(const std::wstring& path) {
-    const wincore::UniqueHandle f(::CreateFileW(path.c_str(), GENERIC_READ,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                                OPEN_EXISTING, 0, nullptr));
-    if (!f) return {};
-    std::string out;
-    char buf[4096];
-    DWORD got = 0;
-    while (::ReadFile(f.get(), buf, sizeof(buf), &got, nullptr) && got) out.append(buf, got);
-    return out;
-}
-
-// The service's last lines (connections, handshakes, answers), for a failure message.
-std::string ServiceLogTail(size_t lines = 15) {
-    const std::string log = ReadFileText(ServiceDir() + L"\\server.log");
-    size_t from = log.size();  // start of the last `lines` lines
-    for (size_t n = 0; n <= lines && from != 0; ++n) {
-        const size_t nl = from > 0 ? log.rfind('\n', from - 1) : std::string::npos;
-        from = nl == std::string::npos ? 0 : nl;
-    }
-    return "\nupdate service log:\n" + log.substr(from == 0 ? 0 : from + 1);
-}
-
-void WriteFileText(const std::wstring& path, const std::string& text) {
-    const wincore::UniqueHandle f(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    DWORD written = 0;
-    if (f) ::WriteFile(f.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-}
-
-std::wstring EnvVar(const wchar_t* name) {
-    wchar_t v[MAX_PATH] = {};
-    const DWORD n = ::GetEnvironmentVariableW(name, v, MAX_PATH);
-    return n && n < MAX_PATH ? v : L"";
-}
-
-// One run of Update.exe with a scratch folder, a log for the fake installer and
-// client, and helpers for its windows.
-class UpdateRun {
-public:
-    explicit UpdateRun(const std::wstring& name) {
-        m_dir = FullPath(EnvVar(L"TEMP") + L"\\" + testsupport::UniqueName(name));
-        ::CreateDirectoryW(m_dir.c_str(), nullptr);
-        m_log = m_dir + L"\\events.log";
-        ::SetEnvironmentVariableW(L"TORVIA_TEST_LOG", m_log.c_str());
-        ::SetEnvironmentVariableW(L"TORVIA_TEST_CLIENT", testsupport::BinPath(L"vela_client.exe").c_str());
-        ::SetEnvironmentVariableW(L"TORVIA_TEST_TARGET", (m_dir + L"\\client").c_str());
-    }
-    ~UpdateRun() {
-        if (m_proc && m_proc->Wait(0) == -1) m_proc->Kill();
-    }
-
-    void Start(const std::wstring& args) {
-        m_before = Installers(L"*");
-        m_proc = std::make_unique<ChildProcess>(L"Update.exe", args, false);
-    }
-    void StartJson(const std::string& json) { Start(wincore::Utf8ToWide(json)); }
-    long Wait(DWORD ms = 60000) { return m_proc->Wait(ms); }
-    DWORD Pid() const { return m_proc->pid(); }
-
-    // A visible window of this run with `title` and the dialog class: with `dialog`, the
-    // updater's dialog (it has the install button), else a message box.
-    HWND FindWindowOf(const wchar_t* title, bool dialog) const {
-        return testsupport::FindVisibleProcessWindow(Pid(), [&](HWND hwnd) {
-            wchar_t cls[64] = {}, text[256] = {};
-            ::GetClassNameW(hwnd, cls, 64);
-            ::GetWindowTextW(hwnd, text, 256);
-            return std::wstring(cls) == L"#32770" && std::wstring(text) == title &&
-                   (!dialog || ::GetDlgItem(hwnd, IDC_BTN_INSTALL));
-        });
-    }
-    // Waits for that window; null when the deadline passes or the program ends first.
-    HWND WaitWindow(const wchar_t* title, bool dialog, DWORD ms = 45000) {
-        HWND found = nullptr;
-        testsupport::WaitUntil([&] { return (found = FindWindowOf(title, dialog)) || m_proc->Wait(0) != -1; }, ms, 100);
-        return found;
-    }
-    // The dialog, once it has finished initialising (a sent message is handled only
-    // after WM_INITDIALOG has returned).
-    HWND Dialog() {
-        HWND dlg = WaitWindow(L"", true);
-        DWORD_PTR r;
-        if (dlg) ::SendMessageTimeoutW(dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
-        return dlg;
-    }
-
-    // Waits for a message box, returns its text and presses OK.
-    std::wstring AnswerBox(DWORD ms = 45000) {
-        HWND box = WaitWindow(L"Update", false, ms);
-        if (!box) return L"<no message box>";
-        std::wstring text;
-        for (HWND c = ::GetWindow(box, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT)) {
-            wchar_t cls[32] = {};
-            ::GetClassNameW(c, cls, 32);
-            if (_wcsicmp(cls, L"Static") != 0) continue;
-            wchar_t t[1024] = {};
-            ::GetWindowTextW(c, t, 1024);
-            if (wcslen(t) > text.size()) text = t;
-        }
-        m_lastBox = box;
-        return text;
-    }
-    // A message box of this run is on screen.
-    bool BoxShown() const { return FindWindowOf(L"Update", false) != nullptr; }
-    // The owner window of the box AnswerBox found last.
-    HWND LastBoxOwner() const { return m_lastBox ? ::GetWindow(m_lastBox, GW_OWNER) : nullptr; }
-    // The thread that shows the box AnswerBox found last (the install flow's own), opened
-    // for waiting; null when there is none.
-    wincore::UniqueHandle OpenLastBoxThread() const {
-        const DWORD thread = m_lastBox ? ::GetWindowThreadProcessId(m_lastBox, nullptr) : 0;
-        return wincore::UniqueHandle(thread ? ::OpenThread(SYNCHRONIZE, FALSE, thread) : nullptr);
-    }
-    void PressOk() {
-        if (m_lastBox) ::PostMessageW(m_lastBox, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        m_lastBox = nullptr;
-    }
-    // AnswerBox, then OK, then the box gone: what the test does next (another click,
-    // another box, a close) cannot reach the program while this box still runs.
-    std::wstring Box() {
-        std::wstring t = AnswerBox();
-        const HWND box = m_lastBox;
-        PressOk();
-        if (box && !testsupport::WaitUntil([&] { return !::IsWindow(box); }, 10000))
-            ADD_FAILURE() << "the message box stayed after OK: " << WideToUtf8(t);
-        return t;
-    }
-
-    std::string Log() const { return ReadFileText(m_log); }
-    bool WaitLog(const std::string& text, DWORD ms = 30000) const {
-        return testsupport::WaitUntil([&] { return Log().find(text) != std::string::npos; }, ms, 50);
-    }
-    // Installers this run left in %APPDATA% (process ids are reused, and successful runs
-    // leave theirs in place, so files that were there before the start do not count).
-    std::vector<std::wstring> LeftInstallers() const {
-        std::vector<std::wstring> out;
-        for (const auto& name : Installers(std::to_wstring(Pid())))
-            if (std::find(m_before.begin(), m_before.end(), name) == m_before.end()) out.push_back(name);
-        return out;
-    }
-    static std::vector<std::wstring> Installers(const std::wstring& pid) {
-        std::vector<std::wstring> out;
-        WIN32_FIND_DATAW fd;
-        const std::wstring pattern = EnvVar(L"APPDATA") + L"\\VELA_" + pid + L"_*.exe";
-        const wincore::UniqueFindHandle h(::FindFirstFileW(pattern.c_str(), &fd));
-        if (!h) return out;
-        do {
-            out.push_back(fd.cFileName);
-        } while (::FindNextFileW(h.get(), &fd));
-        return out;
-    }
-
-    // Waits for the end of a run that must show no message box; a box that appears is
-    // reported with its text and pressed.
-    long WaitNoBox(DWORD ms = 60000) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            const long code = m_proc->Wait(100);
-            if (code != -1) return code;
-            if (BoxShown()) {
-                ADD_FAILURE() << "unexpected message box: " << WideToUtf8(AnswerBox(2000)) << ServiceLogTail();
-                PressOk();
-            }
-        }
-        return -1;
-    }
-
-    const std::wstring& Dir() const { return m_dir; }
-
-private:
-    std::wstring m_dir, m_log;
-    std::unique_ptr<ChildProcess> m_proc;
-    std::vector<std::wstring> m_before;
-    HWND m_lastBox = nullptr;
-};
-
 // What the test build's Update.exe writes to the log when the run-time's clean-up runs
 // its static destructors (an end with no flow left running).
 constexpr char kStaticDestructors[] = "updater static destructors ran";
-
-std::string JsonString(const std::wstring& w) {
-    std::string s;
-    for (char c : WideToUtf8(w)) {
-        if (c == '\\' || c == '"') s += '\\';
-        s += c;
-    }
-    return "\"" + s + "\"";
-}
-
-std::string GoodMd5() {
-    std::string md5 = ReadFileText(Served(L"good.md5"));
-    while (!md5.empty() && (md5.back() == '\n' || md5.back() == '\r')) md5.pop_back();
-    return md5;  // md5sum writes lower case
-}
 
 // The installer's command line as recorded, with the temporary path replaced by "<installer>".
 std::string RecordedSwitches(const std::string& log) {
