@@ -108,7 +108,7 @@ HOSTUTIL_API int32_t __cdecl addDllDirectory(const wchar_t* directory);
 HOSTUTIL_API bool __cdecl createSharedMemory(const wchar_t* name, int32_t width, int32_t height, int32_t depth);
 
 /* Opens an existing channel read-only and stores its width, height and depth (read once;
- * the reads that follow bound their destination by these values). False when there is
+ * the reads that follow keep to these values). False when there is
  * no such mapping, its pages are not all committed (a mapping made with SEC_RESERVE), or
  * its header places the data area outside it. A channel the process had is closed
  * first. */
@@ -122,17 +122,21 @@ HOSTUTIL_API bool __cdecl openSharedMemory(const wchar_t* name, int32_t* width, 
 HOSTUTIL_API bool __cdecl writeSharedMemory(const void* source, uint32_t count);
 
 /* Copies the image's pixel rows to destination + i * pitch, in stored order, if the
- * mutex is free at once (the reader never waits). The destination is taken to hold
- * width * height * depth bytes, the channel's sizes as this process created or opened
- * it; a negative pitch writes rows backwards from destination. Returns false only when
- * there is no channel. True without copying when nothing was written yet, the writer
- * holds the mutex, or the image does not fit whole:
+ * mutex is free at once (the reader never waits). The destination holds `height` rows at
+ * pitch, each of width * depth bytes (or |pitch|, when narrower), the channel's sizes as
+ * this process created or opened it: (height - 1) * |pitch| + width * depth bytes always
+ * do, height * |pitch| too. A negative pitch writes rows backwards from destination (the
+ * start of the buffer's last row). Returns false only when there is no channel. True
+ * without copying when nothing was written yet, the writer holds the mutex, or the image
+ * does not fit whole:
  *  - the BMP header is not a bottom-up image whose rows lie wholly within the recorded
  *    data length: fewer than 54 bytes, biHeight <= 0, biWidth <= 0, biBitCount * biWidth
  *    beyond 32 bits, an empty row, or 54 + biHeight rows longer than the data length
  *    (itself cut to the data area);
- *  - a row (biBitCount * biWidth / 8 bytes) is longer than |pitch|; or
- *  - (biHeight - 1) * |pitch| + the row size exceeds width * height * depth.
+ *  - biHeight is larger than height, or a row (biBitCount * biWidth / 8 bytes) is longer
+ *    than width * depth or than |pitch|; or
+ *  - the rows would run past the end (or, at a negative pitch, below the start) of the
+ *    address space.
  * Nothing outside the data area is ever read, nothing outside that destination written.
  * `unused` is ignored. */
 HOSTUTIL_API bool __cdecl readSharedMemory(void* destination, uint32_t unused, int32_t pitch);
