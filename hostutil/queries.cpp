@@ -14,6 +14,7 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include "dll_directory_rules.h"
 #include "mac_text.h"
 #include "query_json.h"
 #include "window_rules.h"
@@ -177,6 +178,10 @@ std::int32_t AddDllSearchDirectory(const wchar_t* directory) {
     static std::mutex lock;
     static SetDefaultDllDirectoriesFn set_default = nullptr;  // kept once found and called
 
+    // Only a fully qualified folder, checked before anything changes: AddDllDirectory
+    // refuses any other, and the whole process would by then search only the added
+    // folders, no longer the client's own.
+    if (!directory || !IsFullyQualifiedPath(std::wstring_view(directory))) return -1;
     HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
     {
         std::lock_guard<std::mutex> guard(lock);

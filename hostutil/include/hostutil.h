@@ -89,7 +89,9 @@ HOSTUTIL_API const wchar_t* __cdecl GetMacAddress(void);
 /* Adds a directory to the process's DLL search path. The first successful call also
  * switches the whole process's default DLL search to the added directories only
  * (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_USER_DIRS)). Returns 0, or -1 when the
- * system lacks those functions or the switch failed. The directory need not exist. */
+ * system lacks those functions or the switch failed. The directory need not exist, but
+ * it must be a fully qualified path ("C:\dir", "\\server\share\dir"): null, empty and
+ * other paths ("plugins", "..\dir", "\dir", "C:dir") return -1 and change nothing. */
 HOSTUTIL_API int32_t __cdecl addDllDirectory(const wchar_t* directory);
 
 /* ---- Shared-memory image channel ------------------------------------------------------
