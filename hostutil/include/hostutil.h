@@ -160,8 +160,10 @@ HOSTUTIL_API bool __cdecl closeSharedMemory(void);
  * and valid only during the call. */
 typedef void(__cdecl* HostutilTrayEventCallback)(int32_t code, const char* text);
 
-/* Starts the tray thread and returns 0 at once (-1 when no thread could be started:
- * then no event follows). Call once, and not again before core_uninitTray. */
+/* Starts the tray thread and returns 0 at once. Returns -1, starting nothing (no second
+ * window or icon, no second 200), while a tray is starting or running: call it again only
+ * after core_uninitTray (or after a 404). Also -1 when no thread could be started: then
+ * no event follows. */
 HOSTUTIL_API int32_t __cdecl core_initTray(int32_t unused, HostutilTrayEventCallback callback);
 /* Removes the icon and ends the tray thread (without waiting); clears the callback. A
  * tray thread that has not made its window yet makes none: no icon, no event. Also stops
