@@ -43,7 +43,9 @@ extern "C" {
  * (WS_EX_TOOLWINDOW) are listed only when tool_windows is non-zero, other windows with
  * WS_CHILD only when child_windows is non-zero; both flags are read as one byte.
  * "szExeFile" is the file name of the owner's image, "" when it cannot be read.
- * The text is valid until the next getWindowInfo call. */
+ * Titles are read as the system keeps them, without a message to the window, so the call
+ * never waits for a busy thread (of this process or another); a window destroyed while the
+ * list is made is left out. The text is valid until the next getWindowInfo call. */
 HOSTUTIL_API const char* __cdecl getWindowInfo(const wchar_t* title_filter, const wchar_t* class_filter,
                                                uint8_t tool_windows, uint8_t child_windows);
 
