@@ -150,9 +150,12 @@ std::int32_t KillProcessesByName(const wchar_t* exe_name) {
     // No process is named "": a process still being created can show an empty name in a
     // snapshot, and matching it would end somebody else's program as it starts.
     if (name.empty()) return 0;
+    const DWORD self = ::GetCurrentProcessId();
     std::int32_t count = 0;
     const bool walked = WalkProcessesAfterFirst([&](const PROCESSENTRY32W& e) {
         if (name != std::wstring_view(e.szExeFile)) return;
+        // Never the caller: a client that ends the other copies of itself goes on running.
+        if (e.th32ProcessID == self) return;
         if (UniqueHandle process{::OpenProcess(PROCESS_TERMINATE, FALSE, e.th32ProcessID)})
             ::TerminateProcess(process.get(), 0);
         ++count;  // counted whether or not it could be ended
@@ -171,7 +174,11 @@ std::int32_t StartProcess(const wchar_t* application, wchar_t* command_line, con
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(application, command_line, nullptr, nullptr, FALSE, 0, nullptr, directory, &startup, &info))
+    // CreateProcessW may write into the command line it is given (Windows' does, while it
+    // parses it): it gets a copy of ours, so a client's read-only text is never written.
+    std::wstring line = command_line ? command_line : L"";
+    if (!::CreateProcessW(application, command_line ? line.data() : nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                          directory, &startup, &info))
         return -1;
     UniqueHandle process(info.hProcess);
     UniqueHandle thread(info.hThread);

@@ -56,17 +56,18 @@ HOSTUTIL_API const char* __cdecl getWindowInfo(const wchar_t* title_filter, cons
  * no snapshot could be taken. Valid until the next getProcessInfo call. */
 HOSTUTIL_API const char* __cdecl getProcessInfo(const wchar_t* exe_filter);
 
-/* Ends (exit code 0) every process whose executable name equals exe_name exactly.
- * Returns the number of matching processes, counted whether or not each could be
- * ended; -1 when no snapshot could be taken. */
+/* Ends (exit code 0) every process whose executable name equals exe_name exactly,
+ * except the calling process, which is neither ended nor counted. Returns the number of
+ * matching processes, counted whether or not each could be ended; -1 when no snapshot
+ * could be taken. */
 HOSTUTIL_API int32_t __cdecl killProcess(const wchar_t* exe_name);
 
 /* Ends the process (exit code 0). True when it could be opened for termination. */
 HOSTUTIL_API bool __cdecl killProcessById(uint32_t process_id);
 
 /* CreateProcessW(application, command_line, ..., directory) with default start-up
- * information; any of the three may be null where CreateProcessW allows it, and
- * command_line must be writable. Returns the new process's id, or -1. */
+ * information; any of the three may be null where CreateProcessW allows it. The command
+ * line is copied first, so it need not be writable. Returns the new process's id, or -1. */
 HOSTUTIL_API int32_t __cdecl openProcess(const wchar_t* application, wchar_t* command_line,
                                          const wchar_t* directory);
 
