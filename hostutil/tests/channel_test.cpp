@@ -318,83 +318,50 @@ struct Guarded {
     std::vector<uint8_t> bytes;
 };
 
-// A creator announces 64 x 1 x 1, so a reader gives 64 bytes at a pitch of 64; the
-// image the creator writes decides nothing about where the reader's bytes go.
+// A creator in another process announces the channel's sizes and writes an image; the
+// image decides nothing about where the reader's bytes go. A reader of a 64 x 1 x 1
+// channel gives 64 bytes at a pitch of 64; one of a 2 x 2 x 4 channel read at a pitch of
+// 100 (or -100) gives two rows 100 bytes apart, each of 8 bytes, 108 bytes in all. An
+// image with more rows, or wider rows, than the channel's is refused however roomy the
+// pitch.
 TEST_F(ChannelTest, ReaderNeverWritesPastTheDestinationTheChannelsSizesDescribe) {
     const struct {
         const char* what;
-        int32_t width, height;
-        uint16_t bits;
-        int pitch_sign;
-        bool copied;
-    } cases[] = {
-        {"243 rows of 8 bytes (they fit the data area)", 2, 243, 32, 1, false},
-        {"the same rows at a negative pitch", 2, 243, 32, -1, false},
-        {"one row longer than the pitch", 17, 1, 32, 1, false},
-        {"two rows where the destination holds one", 16, 2, 32, 1, false},
-        {"an honest image filling the destination", 16, 1, 32, 1, true},
-        {"an honest row shorter than the pitch", 4, 1, 32, 1, true},
-        {"an honest row at a negative pitch", 16, 1, 32, -1, true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        name = testsupport::UniqueName(L"hostutil.channel");
-        const std::wstring go = testsupport::UniqueName(L"hostutil.go");
-        UniqueHandle go_event(::CreateEventW(nullptr, TRUE, FALSE, go.c_str()));
-        ChildProcess creator(L"hostutil_peer.exe", L"create " + name + L" 64 1 1 " + go + L" " +
-                                                       std::to_wstring(c.width) + L" " + std::to_wstring(c.height) +
-                                                       L" " + std::to_wstring(c.bits));
-        ASSERT_TRUE(creator.WaitForOutput("create 1 write 1")) << creator.Output();
-
-        int32_t w = 0, h = 0, d = 0;
-        ASSERT_TRUE(api.openSharedMemory(name.c_str(), &w, &h, &d));
-        ASSERT_EQ(w * h * d, 64);
-        Guarded dst(static_cast<size_t>(w) * h * d);
-        EXPECT_TRUE(api.readSharedMemory(dst.at(), 0, c.pitch_sign * w * d));
-        EXPECT_TRUE(dst.GuardsIntact()) << "bytes written outside the destination";
-        if (c.copied) {
-            const auto image = MakeBmp(c.width, c.height, c.bits, 1);
-            EXPECT_EQ(0, std::memcmp(dst.at(), image.data() + 54, image.size() - 54));
-        } else {
-            EXPECT_TRUE(dst.Untouched()) << "skipped: nothing copied";
-        }
-        api.closeSharedMemory();
-        ::SetEvent(go_event.get());
-        EXPECT_EQ(creator.Wait(10000), 0);
-    }
-}
-
-// A creator announces 2 x 2 x 4 and a reader reads at a pitch of 100 (or -100): its
-// destination holds two rows 100 bytes apart, each of 8 bytes, 108 bytes in all. An image
-// with more rows, or wider rows, than the channel's is refused however roomy the pitch.
-TEST_F(ChannelTest, ReaderKeepsToTheChannelsRowsAndRowSizeAtAWidePitch) {
-    const struct {
-        const char* what;
+        const wchar_t* channel;  // width, height, depth
         int32_t width, height;
         uint16_t bits;
         int32_t pitch;
         bool copied;
     } cases[] = {
-        {"three rows where the channel has two", 2, 3, 32, 100, false},
-        {"three rows, bottom-up", 2, 3, 32, -100, false},
-        {"rows of 12 bytes where the channel's hold 8", 3, 2, 32, 100, false},
-        {"one row as wide as the pitch", 25, 1, 32, 100, false},
-        {"rows of 12 bytes, bottom-up", 3, 2, 32, -100, false},
-        {"the image the channel was made for", 2, 2, 32, 100, true},
-        {"the same, bottom-up", 2, 2, 32, -100, true},
-        {"narrower rows", 1, 2, 32, 100, true},
-        {"fewer rows, bottom-up", 2, 1, 32, -100, true},
+        {"243 rows of 8 bytes (they fit the data area)", L"64 1 1", 2, 243, 32, 64, false},
+        {"the same rows at a negative pitch", L"64 1 1", 2, 243, 32, -64, false},
+        {"one row longer than the pitch", L"64 1 1", 17, 1, 32, 64, false},
+        {"two rows where the destination holds one", L"64 1 1", 16, 2, 32, 64, false},
+        {"an honest image filling the destination", L"64 1 1", 16, 1, 32, 64, true},
+        {"an honest row shorter than the pitch", L"64 1 1", 4, 1, 32, 64, true},
+        {"an honest row at a negative pitch", L"64 1 1", 16, 1, 32, -64, true},
+        {"three rows where the channel has two", L"2 2 4", 2, 3, 32, 100, false},
+        {"three rows, bottom-up", L"2 2 4", 2, 3, 32, -100, false},
+        {"rows of 12 bytes where the channel's hold 8", L"2 2 4", 3, 2, 32, 100, false},
+        {"one row as wide as the pitch", L"2 2 4", 25, 1, 32, 100, false},
+        {"rows of 12 bytes, bottom-up", L"2 2 4", 3, 2, 32, -100, false},
+        {"the image the channel was made for, rows 100 apart", L"2 2 4", 2, 2, 32, 100, true},
+        {"the same, bottom-up", L"2 2 4", 2, 2, 32, -100, true},
+        {"narrower rows", L"2 2 4", 1, 2, 32, 100, true},
+        {"fewer rows, bottom-up", L"2 2 4", 2, 1, 32, -100, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         name = testsupport::UniqueName(L"hostutil.channel");
         const std::wstring go = testsupport::UniqueName(L"hostutil.go");
         UniqueHandle go_event(::CreateEventW(nullptr, TRUE, FALSE, go.c_str()));
-        ChildProcess creator(L"hostutil_peer.exe", L"create " + name + L" 2 2 4 " + go + L" " +
+        ChildProcess creator(L"hostutil_peer.exe", L"create " + name + L" " + c.channel + L" " + go + L" " +
                                                        std::to_wstring(c.width) + L" " + std::to_wstring(c.height) +
                                                        L" " + std::to_wstring(c.bits));
         ASSERT_TRUE(creator.WaitForOutput("create 1 write 1")) << creator.Output();
 
+        // The destination the sizes describe at this pitch: h rows |pitch| apart, the last
+        // one w x d bytes; a negative pitch starts at the last of them.
         int32_t w = 0, h = 0, d = 0;
         ASSERT_TRUE(api.openSharedMemory(name.c_str(), &w, &h, &d));
         const size_t step = static_cast<size_t>(c.pitch < 0 ? -c.pitch : c.pitch);

@@ -146,6 +146,20 @@ TEST_F(WindowInfoTest, ListIsInZOrderAndTheBufferIsReplacedByTheNextCall) {
     EXPECT_EQ(order_again, order);
 }
 
+// A visible top-level window of this thread, of a class of its own.
+HWND ShowProbe(const std::wstring& cls, const std::wstring& title) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = cls.c_str();
+    ::RegisterClassExW(&wc);
+    HWND window = ::CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP, 60, 60, 80, 40, nullptr, nullptr,
+                                    wc.hInstance, nullptr);
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
 // A window of this process on a thread of its own, which makes it and then stays busy
 // (not dispatching messages) until released, as a client's thread may be while it waits
 // for the thread that lists the windows. Released (and its window gone) at the end.
@@ -153,15 +167,7 @@ class BusyWindowThread {
 public:
     BusyWindowThread(std::wstring cls, std::wstring title) : m_class(std::move(cls)), m_title(std::move(title)) {
         m_thread = std::thread([this] {
-            WNDCLASSEXW wc{};
-            wc.cbSize = sizeof wc;
-            wc.lpfnWndProc = ::DefWindowProcW;
-            wc.hInstance = ::GetModuleHandleW(nullptr);
-            wc.lpszClassName = m_class.c_str();
-            ::RegisterClassExW(&wc);
-            HWND window = ::CreateWindowExW(0, m_class.c_str(), m_title.c_str(), WS_POPUP, 40, 40, 80, 40, nullptr,
-                                            nullptr, wc.hInstance, nullptr);
-            ::ShowWindow(window, SW_SHOWNOACTIVATE);
+            HWND window = ShowProbe(m_class, m_title);
             ::SetEvent(m_ready.get());
             ::WaitForSingleObject(m_release.get(), 120000);  // busy: no message is dispatched
             testsupport::PumpMessages();                      // what was sent meanwhile
@@ -222,24 +228,11 @@ int WINAPI DestroyingClassName(HWND window, LPWSTR name, int size) {
     return g_real_class_name(window, name, size);
 }
 
-HWND ShowProbe(const std::wstring& cls) {
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = ::DefWindowProcW;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = cls.c_str();
-    ::RegisterClassExW(&wc);
-    HWND window = ::CreateWindowExW(0, cls.c_str(), cls.c_str(), WS_POPUP, 60, 60, 80, 40, nullptr, nullptr,
-                                    wc.hInstance, nullptr);
-    ::ShowWindow(window, SW_SHOWNOACTIVATE);
-    return window;
-}
-
 TEST(WindowInfoOwnProcess, WindowDestroyedWhileListedIsLeftOutAndTheWalkGoesOn) {
     hostutil_test::Hostutil api;
     const std::wstring tag = std::to_wstring(::GetCurrentProcessId());
-    HWND below = ShowProbe(L"HostutilProbe.Below." + tag);
-    g_victim = ShowProbe(L"HostutilProbe.Victim." + tag);  // made later: above `below`
+    HWND below = ShowProbe(L"HostutilProbe.Below." + tag, L"below");
+    g_victim = ShowProbe(L"HostutilProbe.Victim." + tag, L"victim");  // made later: above `below`
     ASSERT_TRUE(below && g_victim);
 
     testsupport::ImportPatch patch(api.lib.handle(), "user32.dll", "GetClassNameW",
