@@ -349,19 +349,19 @@ TEST_F(TrayTest, RealClickOnWinesTrayAndWhatItShows) {
     EXPECT_TRUE(testsupport::PumpUntil([&] { return icon_pixels() > 50; })) << "shown again with the remembered image";
 }
 
+BOOL CALLBACK CountOwnTrayWindow(HWND window, LPARAM count) {
+    wchar_t name[32] = {};
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    if (pid == ::GetCurrentProcessId() && ::GetClassNameW(window, name, 32) && std::wcscmp(name, L"pavoTray") == 0)
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
 // The "pavoTray" windows of this process.
 int OwnTrayWindows() {
     int count = 0;
-    ::EnumWindows(
-        [](HWND window, LPARAM param) -> BOOL {
-            wchar_t name[32] = {};
-            DWORD pid = 0;
-            ::GetWindowThreadProcessId(window, &pid);
-            if (pid == ::GetCurrentProcessId() && ::GetClassNameW(window, name, 32) && std::wcscmp(name, L"pavoTray") == 0)
-                ++*reinterpret_cast<int*>(param);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&count));
+    ::EnumWindows(CountOwnTrayWindow, reinterpret_cast<LPARAM>(&count));
     return count;
 }
 
