@@ -4,10 +4,10 @@
 // the icon, and the hover events (673/675) cannot be shown here.
 
 #include <atomic>
-#include <cstdlib>
-#include <cwchar>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -277,16 +277,18 @@ TEST_F(TrayTest, AnIconIsNeverDestroyedWhileTheShellIsBeingGivenIt) {
     watch.hold_next_add = true;
     std::atomic<int32_t> shown{-1};
     std::thread show([&] { shown = api.core_ShowIcon(); });
-    ASSERT_EQ(::WaitForSingleObject(watch.held.get(), 20000), WAIT_OBJECT_0) << "core_ShowIcon reached the shell";
-    std::thread replace([&] { EXPECT_TRUE(api.core_SetTrayIconFromBase64(png.c_str())); });
-    replace.join();  // the icon being shown is now the old one
+    const bool held = ::WaitForSingleObject(watch.held.get(), 20000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(held) << "core_ShowIcon reached the shell";
+    if (held) {
+        std::thread replace([&] { EXPECT_TRUE(api.core_SetTrayIconFromBase64(png.c_str())); });
+        replace.join();  // the icon being shown is now the old one
+    }
     ::SetEvent(watch.release.get());
     show.join();
 
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(watch.dead_icons, 0) << "an icon was destroyed while it was being handed to the shell";
-    g_shell = nullptr;
-}
+}  // the patch goes before the watch it points at
 
 // Wine shows icons in its own "Wine System Tray" window when no X notification area
 // exists: a real click there, made by xdotool on the X server, reaches the icon as the
