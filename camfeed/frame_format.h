@@ -20,13 +20,17 @@ struct FrameHeader {
 };
 static_assert(sizeof(FrameHeader) == kHeaderSize);
 
-// (24 x width x height) / 8 in unsigned 32-bit arithmetic: the product wraps at 2^32
-// and the division drops the remainder. The device relies on exactly this value.
-constexpr std::uint32_t FrameSize(std::uint32_t width, std::uint32_t height) noexcept {
-    return static_cast<std::uint32_t>(kRgb24BitsPerPixel * width * height) / 8u;
+// (24 x width x height) / 8, the frame's true size: 3 bytes a pixel, in 64 bits (beyond
+// them it saturates; no such frame fits). In 32 bits the product would wrap, and a
+// frame of gigabytes (0x55555556 x 1) would pass for a small one (2 bytes) while a device
+// computing width x height x 3 without the wrap read far past the region.
+constexpr std::uint64_t FrameSize(std::uint32_t width, std::uint32_t height) noexcept {
+    const std::uint64_t pixels = std::uint64_t{width} * height;
+    constexpr std::uint64_t kBytesPerPixel = kRgb24BitsPerPixel / 8;
+    return pixels > UINT64_MAX / kBytesPerPixel ? UINT64_MAX : pixels * kBytesPerPixel;
 }
 
-constexpr bool FrameFits(std::uint32_t frame_size) noexcept {
+constexpr bool FrameFits(std::uint64_t frame_size) noexcept {
     return frame_size != 0 && frame_size <= kMaxFrameSize;
 }
 

@@ -37,7 +37,8 @@ bool FrameWriter::Open() {
 
 void FrameWriter::Write(std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels) noexcept {
     if (!Writable() || !m_view) return;
-    const std::uint32_t frame_size = FrameSize(width, height);
+    // Refused before anything is written: the header, the copy and the event all follow.
+    const std::uint64_t frame_size = FrameSize(width, height);
     if (!FrameFits(frame_size) || pixels == nullptr) return;
 
     wincore::MutexLock lock(m_mutex.get());
@@ -46,7 +47,7 @@ void FrameWriter::Write(std::uint32_t width, std::uint32_t height, const std::ui
     auto* region = static_cast<std::uint8_t*>(m_view.get());
     const FrameHeader header{kFormatRgb24, width, height};
     std::memcpy(region, &header, sizeof header);
-    std::memcpy(region + kHeaderSize, pixels, frame_size);
+    std::memcpy(region + kHeaderSize, pixels, static_cast<std::size_t>(frame_size));  // fits: at most kMaxFrameSize
 
     // Manual reset: the device resets it when it has taken the frame.
     if (m_event) ::SetEvent(m_event.get());

@@ -51,8 +51,7 @@ std::optional<DataArea> LocateDataArea(std::uint32_t data_offset, std::size_t vi
     return DataArea{data_offset, static_cast<std::uint32_t>(capacity > UINT32_MAX ? UINT32_MAX : capacity)};
 }
 
-RowCopy PlanRead(const BmpFields& bmp, std::uint32_t available, std::int32_t pitch,
-                 std::uint32_t destination_size) noexcept {
+RowCopy PlanRead(const BmpFields& bmp, std::uint32_t available, std::int32_t pitch, const ChannelSizes& sizes) noexcept {
     if (available < kBmpHeaderSize) return {};
     if (bmp.width <= 0 || bmp.height <= 0) return {};
 
@@ -66,11 +65,14 @@ RowCopy PlanRead(const BmpFields& bmp, std::uint32_t available, std::int32_t pit
     const std::uint64_t rows_end = kBmpHeaderSize + std::uint64_t{row_size} * rows;
     if (rows_end > available) return {};
 
-    // The destination: rows that do not overlap, all within the bytes the channel's
-    // sizes promise the reader.
-    const std::uint64_t step = PitchStep(pitch);
-    if (row_size > step) return {};
-    if (std::uint64_t{rows - 1} * step + row_size > destination_size) return {};
+    // The destination: no more rows than the channel has, none longer than the channel's
+    // rows, and none overlapping the next at the client's pitch.
+    if (sizes.width < 0 || sizes.height < 0 || sizes.depth < 0) return {};
+    if (rows > static_cast<std::uint32_t>(sizes.height)) return {};
+    const std::uint64_t channel_row = std::uint64_t(static_cast<std::uint32_t>(sizes.width)) *
+                                      static_cast<std::uint32_t>(sizes.depth);
+    if (row_size > channel_row) return {};
+    if (row_size > PitchStep(pitch)) return {};
     return RowCopy{row_size, rows};
 }
 

@@ -88,12 +88,13 @@ struct BmpFields {
 };
 BmpFields ReadBmpFields(const volatile std::uint8_t* data) noexcept;
 
-// The bytes a reader's destination holds, as the channel's sizes describe it: width x
-// height x depth as created or opened (the product the mapping is sized from, wrapping
-// at 2^32 like it); 0 when a size is negative.
-constexpr std::uint32_t DestinationSize(std::int32_t width, std::int32_t height, std::int32_t depth) noexcept {
-    return width < 0 || height < 0 || depth < 0 ? 0 : PayloadSize(width, height, depth);
-}
+// The channel's sizes as this process created or opened it: all a reader's destination
+// is known by. The client gives room for `height` rows at its own pitch, each row of
+// width x depth bytes (or its pitch, when narrower); the BMP header inside the data area,
+// which another process writes, decides nothing about the destination.
+struct ChannelSizes {
+    std::int32_t width = 0, height = 0, depth = 0;
+};
 
 // The rows a read copies out of the data area.
 struct RowCopy {
@@ -101,22 +102,21 @@ struct RowCopy {
     std::uint32_t rows = 0;      // 0: nothing to copy
 };
 
-// Decides what a read copies, from the BMP fields, the bytes available and the
-// destination. `available` is the data length recorded by the writer, cut to the
-// capacity of the data area (so a header lying about the length cannot reach past the
-// mapping). Nothing is copied when
+// Decides what a read copies, from the BMP fields, the bytes available, the destination's
+// pitch and the channel's sizes. `available` is the data length recorded by the writer,
+// cut to the capacity of the data area (so a header lying about the length cannot reach
+// past the mapping). Nothing is copied when
 //   - fewer than 54 bytes are available (no complete BMP header),
 //   - biHeight is 0 or negative (top-down images are not copied),
 //   - biWidth is 0 or negative, or biBitCount x biWidth does not fit 32 bits,
 //   - a row is empty,
 //   - the rows do not all lie within the available bytes (54 + rows x row size),
-//   - a row is longer than |pitch| (rows would overlap in the destination), or
-//   - the rows at |pitch| do not fit the destination: (rows - 1) x |pitch| + row size
-//     must be at most `destination_size`.
+//   - there are more rows than the channel's height,
+//   - a row is longer than the channel's width x depth, or
+//   - a row is longer than |pitch| (rows would overlap in the destination).
 // Otherwise every row is copied: an image that does not fit is refused whole rather
 // than copied in part.
-RowCopy PlanRead(const BmpFields& bmp, std::uint32_t available, std::int32_t pitch,
-                 std::uint32_t destination_size) noexcept;
+RowCopy PlanRead(const BmpFields& bmp, std::uint32_t available, std::int32_t pitch, const ChannelSizes& sizes) noexcept;
 
 // The distance between two rows in the destination: |pitch|, in 64-bit arithmetic
 // (|INT32_MIN| does not fit 32 bits, and i x pitch overflows them for rows a plan accepts).
@@ -129,6 +129,20 @@ constexpr std::uint64_t PitchStep(std::int32_t pitch) noexcept {
 // pitch, backwards for a negative one.
 constexpr std::uint64_t RowDistance(std::uint32_t row, std::int32_t pitch) noexcept {
     return std::uint64_t{row} * PitchStep(pitch);
+}
+
+// True when every row of `plan`, placed from `destination` at `pitch`, lies at addresses
+// up to `last_address` (the highest address there is): a pitch the sizes allow can still
+// take the rows past the end of a 32-bit address space, or below its start when
+// negative, and a row address must never wrap.
+constexpr bool RowsFitAddressSpace(std::uint64_t destination, const RowCopy& plan, std::int32_t pitch,
+                                   std::uint64_t last_address) noexcept {
+    if (plan.rows == 0) return true;
+    if (plan.row_size == 0 || destination > last_address) return false;
+    const std::uint64_t span = RowDistance(plan.rows - 1, pitch);  // below 2^62
+    const std::uint64_t room_after = last_address - destination;  // addresses after the first
+    if (pitch >= 0) return span + plan.row_size - 1 <= room_after;
+    return span <= destination && plan.row_size - 1 <= room_after;
 }
 
 }  // namespace hostutil::channel

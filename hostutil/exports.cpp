@@ -118,7 +118,7 @@ int32_t __cdecl core_initTray(int32_t /*unused*/, HostutilTrayEventCallback call
 }
 
 int32_t __cdecl core_uninitTray(void) {
-    return hostutil::tray::Uninit();
+    return wincore::GuardedCall<int32_t>(0, [] { return hostutil::tray::Uninit(); });
 }
 
 bool __cdecl core_SetTrayIconFromFile(const wchar_t* path) {
@@ -134,15 +134,15 @@ int32_t __cdecl core_SetTrayIconTip(const wchar_t* tip) {
 }
 
 int32_t __cdecl core_ShowIcon(void) {
-    return hostutil::tray::Show();
+    return wincore::GuardedCall<int32_t>(0, [] { return hostutil::tray::Show(); });
 }
 
 int32_t __cdecl core_HideIcon(void) {
-    return hostutil::tray::Hide();
+    return wincore::GuardedCall<int32_t>(0, [] { return hostutil::tray::Hide(); });
 }
 
 int32_t __cdecl core_flicker(int32_t period_ms) {
-    return hostutil::tray::Flicker(period_ms);
+    return wincore::GuardedCall<int32_t>(0, [&] { return hostutil::tray::Flicker(period_ms); });
 }
 
 // initOverlay, presentOverlay and uninitOverlay (see hostutil.def). The caller removes

@@ -14,6 +14,7 @@
 #include <psapi.h>
 #include <tlhelp32.h>
 
+#include "dll_directory_rules.h"
 #include "mac_text.h"
 #include "query_json.h"
 #include "window_rules.h"
@@ -33,12 +34,47 @@ namespace {
 
 std::wstring_view View(const wchar_t* text) { return text ? std::wstring_view(text) : std::wstring_view(); }
 
+// The title as the window keeps it, read without a message: GetWindowTextW asks a window
+// of the caller's own process through that window's thread, so a busy thread (or one
+// waiting for the caller) would hold up the list, or deadlock it.
 std::wstring WindowTitle(HWND hwnd) {
-    const int length = ::GetWindowTextLengthW(hwnd);
-    std::wstring title(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
-    const int n = ::GetWindowTextW(hwnd, title.data(), static_cast<int>(title.size()));
-    title.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return title;
+    constexpr size_t kLongestRead = size_t{1} << 20;  // characters; a longer title is cut
+    std::wstring title(256, L'\0');
+    for (;;) {
+        const int n = ::InternalGetWindowText(hwnd, title.data(), static_cast<int>(title.size()));
+        const size_t length = n > 0 ? static_cast<size_t>(n) : 0;
+        // A text that filled the buffer may have been cut: read it again into a larger one.
+        if (length + 1 < title.size() || title.size() >= kLongestRead) {
+            title.resize(length);
+            return title;
+        }
+        title.resize(title.size() * 2);
+    }
+}
+
+// The top-level windows in Z order, topmost first, collected in one quick walk before any
+// of them is read: a window destroyed while the others are read then only drops out,
+// where a walk that stood on it would end there. A walk cut short because its window was
+// destroyed under it is made again.
+std::vector<HWND> TopLevelWindows() {
+    constexpr int kAttempts = 3;
+    constexpr size_t kMostWindows = size_t{1} << 16;  // ends a walk through windows being re-ordered
+    std::vector<HWND> windows;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        windows.clear();
+        bool cut = false;
+        for (HWND hwnd = ::GetWindow(::GetDesktopWindow(), GW_CHILD); hwnd && windows.size() < kMostWindows;) {
+            windows.push_back(hwnd);
+            HWND next = ::GetWindow(hwnd, GW_HWNDNEXT);
+            if (!next && !::IsWindow(hwnd)) {
+                cut = true;
+                break;
+            }
+            hwnd = next;
+        }
+        if (!cut) break;
+    }
+    return windows;
 }
 
 std::wstring WindowClass(HWND hwnd) {
@@ -74,7 +110,7 @@ bool WalkProcessesAfterFirst(Visit&& visit) {
 std::string ListWindows(const wchar_t* title_filter, const wchar_t* class_filter, bool tool_windows,
                         bool child_windows) {
     std::vector<WindowRecord> windows;
-    for (HWND hwnd = ::GetWindow(::GetDesktopWindow(), GW_CHILD); hwnd; hwnd = ::GetWindow(hwnd, GW_HWNDNEXT)) {
+    for (HWND hwnd : TopLevelWindows()) {
         if (!::IsWindowVisible(hwnd)) continue;
         const auto style = static_cast<std::uint32_t>(::GetWindowLongW(hwnd, GWL_STYLE));
         const auto ex_style = static_cast<std::uint32_t>(::GetWindowLongW(hwnd, GWL_EXSTYLE));
@@ -86,8 +122,10 @@ std::string ListWindows(const wchar_t* title_filter, const wchar_t* class_filter
             !PassesFilter(View(class_filter), std::wstring_view(class_name)))
             continue;
 
+        // No thread: the window was destroyed while it was read, and what was read of it
+        // is not its own.
         DWORD process_id = 0;
-        ::GetWindowThreadProcessId(hwnd, &process_id);
+        if (::GetWindowThreadProcessId(hwnd, &process_id) == 0) continue;
         windows.push_back({wincore::WideToUtf8(class_name), OwnerExeFile(process_id), process_id,
                            wincore::WideToUtf8(title)});
     }
@@ -112,9 +150,12 @@ std::int32_t KillProcessesByName(const wchar_t* exe_name) {
     // No process is named "": a process still being created can show an empty name in a
     // snapshot, and matching it would end somebody else's program as it starts.
     if (name.empty()) return 0;
+    const DWORD self = ::GetCurrentProcessId();
     std::int32_t count = 0;
     const bool walked = WalkProcessesAfterFirst([&](const PROCESSENTRY32W& e) {
         if (name != std::wstring_view(e.szExeFile)) return;
+        // Never the caller: a client that ends the other copies of itself goes on running.
+        if (e.th32ProcessID == self) return;
         if (UniqueHandle process{::OpenProcess(PROCESS_TERMINATE, FALSE, e.th32ProcessID)})
             ::TerminateProcess(process.get(), 0);
         ++count;  // counted whether or not it could be ended
@@ -133,7 +174,11 @@ std::int32_t StartProcess(const wchar_t* application, wchar_t* command_line, con
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(application, command_line, nullptr, nullptr, FALSE, 0, nullptr, directory, &startup, &info))
+    // CreateProcessW may write into the command line it is given (Windows' does, while it
+    // parses it): it gets a copy of ours, so a client's read-only text is never written.
+    std::wstring line = command_line ? command_line : L"";
+    if (!::CreateProcessW(application, command_line ? line.data() : nullptr, nullptr, nullptr, FALSE, 0, nullptr,
+                          directory, &startup, &info))
         return -1;
     UniqueHandle process(info.hProcess);
     UniqueHandle thread(info.hThread);
@@ -177,6 +222,10 @@ std::int32_t AddDllSearchDirectory(const wchar_t* directory) {
     static std::mutex lock;
     static SetDefaultDllDirectoriesFn set_default = nullptr;  // kept once found and called
 
+    // Only a fully qualified folder, checked before anything changes: AddDllDirectory
+    // refuses any other, and the whole process would by then search only the added
+    // folders, no longer the client's own.
+    if (!directory || !IsFullyQualifiedPath(std::wstring_view(directory))) return -1;
     HMODULE kernel32 = ::GetModuleHandleW(L"kernel32.dll");
     {
         std::lock_guard<std::mutex> guard(lock);

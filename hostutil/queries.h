@@ -16,12 +16,13 @@ std::string ListWindows(const wchar_t* title_filter, const wchar_t* class_filter
 // exact executable name (empty: all). Empty when no snapshot could be walked.
 std::optional<std::string> ListProcesses(const wchar_t* exe_filter);
 
-// Ends every process (after the snapshot's first entry) named exactly `exe_name`;
-// returns how many matched, or -1 when no snapshot could be walked.
+// Ends every process (after the snapshot's first entry) named exactly `exe_name`, except
+// the calling one; returns how many matched, or -1 when no snapshot could be walked.
 std::int32_t KillProcessesByName(const wchar_t* exe_name);
 bool KillProcessById(std::uint32_t process_id);
 
-// CreateProcessW with the caller's three arguments; the new process's id, or -1.
+// CreateProcessW with the caller's three arguments (the command line copied first); the
+// new process's id, or -1.
 std::int32_t StartProcess(const wchar_t* application, wchar_t* command_line, const wchar_t* directory);
 
 using ProcessEndCallback = void(__cdecl*)(std::int32_t);

@@ -52,7 +52,7 @@ bool SharedChannel::Create(const wchar_t* name, std::int32_t width, std::int32_t
     m_event = std::move(event);
     m_data = bytes + ch::kHeaderSize;
     m_capacity = ch::Capacity(size);
-    m_destination_size = ch::DestinationSize(width, height, depth);
+    m_sizes = ch::ChannelSizes{width, height, depth};
     m_creator = true;
     return true;
 }
@@ -94,7 +94,7 @@ bool SharedChannel::Open(const wchar_t* name, std::int32_t* width, std::int32_t*
     if (mapping_size >= area->offset && mapping_size - area->offset < capacity) capacity = mapping_size - area->offset;
     m_data = ViewBytes() + area->offset;
     m_capacity = capacity;
-    m_destination_size = ch::DestinationSize(header.width, header.height, header.depth);
+    m_sizes = ch::ChannelSizes{header.width, header.height, header.depth};
     m_creator = false;
     return true;
 }
@@ -121,20 +121,20 @@ bool SharedChannel::Read(void* destination, std::int32_t pitch) noexcept {
 
     // The length is read again under the mutex, once, and cut to our data area, so
     // neither a stale nor a hostile length takes the copy past the mapping. The BMP
-    // fields are read once too; the plan also bounds the destination by the channel's
-    // sizes as we created or opened it, whatever the image says.
+    // fields are read once too; the plan keeps the rows to the channel's rows and row
+    // size as we created or opened it (what the client's destination holds), whatever
+    // the image says.
     std::uint32_t available = ch::ReadDataLength(ViewBytes());
     if (available > m_capacity) available = m_capacity;
-    const ch::RowCopy plan =
-        available < ch::kBmpHeaderSize
-            ? ch::RowCopy{}
-            : ch::PlanRead(ch::ReadBmpFields(m_data), available, pitch, m_destination_size);
-    if (destination) {
-        auto* out = static_cast<std::uint8_t*>(destination);
+    const ch::RowCopy plan = available < ch::kBmpHeaderSize
+                                 ? ch::RowCopy{}
+                                 : ch::PlanRead(ch::ReadBmpFields(m_data), available, pitch, m_sizes);
+    const auto address = reinterpret_cast<std::uintptr_t>(destination);
+    if (destination && ch::RowsFitAddressSpace(address, plan, pitch, UINTPTR_MAX)) {
         for (std::uint32_t i = 0; i < plan.rows; ++i) {
-            // Within the destination size (a 32-bit value), so it fits size_t.
-            const auto distance = static_cast<std::size_t>(ch::RowDistance(i, pitch));
-            std::uint8_t* row = pitch < 0 ? out - distance : out + distance;
+            // Checked above: every row's address fits uintptr_t and does not wrap.
+            const auto distance = static_cast<std::uintptr_t>(ch::RowDistance(i, pitch));
+            auto* row = reinterpret_cast<std::uint8_t*>(pitch < 0 ? address - distance : address + distance);
             std::memcpy(row, m_data + ch::kBmpHeaderSize + static_cast<std::size_t>(i) * plan.row_size, plan.row_size);
         }
     }
@@ -150,7 +150,7 @@ void SharedChannel::Close() noexcept {
     m_event.reset();
     m_data = nullptr;
     m_capacity = 0;
-    m_destination_size = 0;
+    m_sizes = ch::ChannelSizes{};
     m_creator = false;
 }
 

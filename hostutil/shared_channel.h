@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "channel_layout.h"
 #include "wincore/unique_resource.h"
 
 namespace hostutil {
@@ -30,8 +31,8 @@ private:
     wincore::UniqueHandle m_event;
     std::uint8_t* m_data = nullptr;  // view + data offset
     std::uint32_t m_capacity = 0;    // bytes from m_data to the end of the view
-    // The bytes a reader's destination holds, from the sizes as created or opened.
-    std::uint32_t m_destination_size = 0;
+    // The sizes as created or opened: all a read knows of the client's destination.
+    channel::ChannelSizes m_sizes;
     bool m_creator = false;
 };
 

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <windows.h>
@@ -17,6 +19,7 @@
 #include "tray_base64.h"
 #include "tray_text.h"
 #include "wincore/com.h"
+#include "wincore/export_guard.h"
 #include "wincore/module_thread.h"
 #include "wincore/unique_resource.h"
 
@@ -51,14 +54,26 @@ static_assert(sizeof(IconIdentifier) == 28);
 // written and read whole.
 std::atomic<HWND> g_window{nullptr};
 std::atomic<EventCallback> g_callback{nullptr};
-std::atomic<HICON> g_icon{nullptr};  // the remembered icon
-// Orders a starting tray thread against core_uninitTray: the thread publishes its window,
-// callback and icon only if no core_uninitTray came after the core_initTray that started
-// it (the generation it was given is still current).
+// Orders a starting tray thread against core_initTray and core_uninitTray: the thread
+// publishes its window, callback and icon only if no core_uninitTray came after the
+// core_initTray that started it (the generation it was given is still current). One tray
+// per process: a core_initTray while a tray is starting or running is refused, since a
+// second thread would make a second window and icon that no core_uninitTray ends.
+enum class TrayState { kNone, kStarting, kRunning };
 std::mutex g_start_lock;
-std::uint32_t g_generation = 0;  // under g_start_lock; moved on by every core_uninitTray
-// Client side only.
-std::wstring g_tip;
+std::uint32_t g_generation = 0;           // under g_start_lock; moved on by every core_uninitTray
+TrayState g_state = TrayState::kNone;     // under g_start_lock
+// The remembered icon and the custom tip, replaced and read under one lock by any of the
+// client's threads. An icon is shared by whoever is handing it to the shell, so one
+// replaced meanwhile is destroyed only when the last of them is done with it; the shell
+// call itself is made outside the lock.
+struct IconDeleter {
+    void operator()(HICON icon) const noexcept { ::DestroyIcon(icon); }
+};
+using SharedIcon = std::shared_ptr<std::remove_pointer_t<HICON>>;
+std::mutex g_icon_lock;
+SharedIcon g_icon;   // under g_icon_lock
+std::wstring g_tip;  // under g_icon_lock
 // The flash timer runs on the thread that called core_flicker, and its procedure is our
 // code: while a flash timer exists it holds a reference on the library (the pin), so a
 // client that unloads us while flashing never has a tick run unloaded code. Only that
@@ -91,12 +106,22 @@ void CopyTip(NOTIFYICONDATAW& data, const std::wstring& tip) {
     data.szTip[n] = L'\0';
 }
 
-BOOL AddIcon(HWND window, HICON icon, const std::wstring& tip) {
+NOTIFYICONDATAW AddData(HWND window, HICON icon, const std::wstring& tip) {
     NOTIFYICONDATAW data = IconData(window, NIF_MESSAGE | NIF_ICON | NIF_TIP);
     data.uCallbackMessage = kNotifyMessage;
     data.hIcon = icon;
     CopyTip(data, tip);
+    return data;
+}
+
+BOOL AddDefaultIcon(HWND window) {
+    NOTIFYICONDATAW data = AddData(window, ::LoadIconW(nullptr, IDI_APPLICATION), kClassName);
     return ::Shell_NotifyIconW(NIM_ADD, &data);
+}
+
+SharedIcon RememberedIcon() {
+    std::lock_guard<std::mutex> guard(g_icon_lock);
+    return g_icon;
 }
 
 BOOL ChangeImage(HICON icon) {
@@ -164,7 +189,7 @@ LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
             Deliver(window, mouse);
     } else if (g_taskbar_created != 0 && message == g_taskbar_created) {
         // The shell restarted: our icon is gone from it.
-        AddIcon(window, ::LoadIconW(nullptr, IDI_APPLICATION), kClassName);
+        AddDefaultIcon(window);
     }
     return ::DefWindowProcW(window, message, wparam, lparam);
 }
@@ -187,9 +212,12 @@ DWORD RunTray(EventCallback callback, std::uint32_t generation) {
         std::lock_guard<std::mutex> guard(g_start_lock);
         current = generation == g_generation;
         if (current && window) {
+            g_state = TrayState::kRunning;
             g_window.store(window);
             g_callback.store(callback);
-            AddIcon(window, ::LoadIconW(nullptr, IDI_APPLICATION), kClassName);
+            AddDefaultIcon(window);
+        } else if (current) {
+            g_state = TrayState::kNone;  // no tray came of it: the client may try again
         }
     }
     if (!current) {
@@ -281,11 +309,15 @@ HICON IconFromBitmap(HBITMAP bitmap) {
     return ::CreateIconIndirect(&info);
 }
 
-// Replaces the image; the remembered icon becomes `icon` unless it is null.
-void UseIcon(HICON icon) {
-    ChangeImage(icon);
+// Replaces the image; the remembered icon becomes `icon` unless it is null. Takes the
+// icon over (it is destroyed when nobody uses it any more: the shell keeps its own copy).
+void UseIcon(HICON made) {
+    const SharedIcon icon = made ? SharedIcon(made, IconDeleter{}) : SharedIcon();
+    ChangeImage(icon.get());
     if (!icon) return;
-    if (HICON old = g_icon.exchange(icon)) ::DestroyIcon(old);  // the shell keeps its own copy
+    SharedIcon replaced;  // let go after the lock; the icon goes with its last user
+    std::lock_guard<std::mutex> guard(g_icon_lock);
+    replaced = std::exchange(g_icon, icon);
 }
 
 // Called from an export only: the caller's own reference keeps the library loaded past
@@ -312,7 +344,7 @@ bool EndFlashTimer() {
 
 BOOL StopFlashing() {
     if (!EndFlashTimer()) return 0;
-    return ChangeImage(g_icon.load());
+    return ChangeImage(RememberedIcon().get());
 }
 
 void CALLBACK FlashTick(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -320,13 +352,16 @@ void CALLBACK FlashTick(HWND, UINT, UINT_PTR timer, DWORD) {
         ::KillTimer(nullptr, timer);
         return;
     }
-    if (g_flash_phase) {
-        ChangeImage(nullptr);
-        g_flash_phase = false;
-    } else {
-        ChangeImage(g_icon.load());
-        g_flash_phase = true;
-    }
+    // Called by the system's dispatch: nothing may be thrown into it.
+    wincore::GuardedCall([] {
+        if (g_flash_phase) {
+            ChangeImage(nullptr);
+            g_flash_phase = false;
+        } else {
+            ChangeImage(RememberedIcon().get());
+            g_flash_phase = true;
+        }
+    });
 }
 
 }  // namespace
@@ -335,13 +370,28 @@ std::int32_t Init(EventCallback callback) {
     std::uint32_t generation = 0;
     {
         std::lock_guard<std::mutex> guard(g_start_lock);
+        if (g_state != TrayState::kNone) return -1;  // a tray is starting or running
+        g_state = TrayState::kStarting;
         generation = g_generation;
     }
+    // No thread: no tray is starting after all (unless a core_uninitTray came meanwhile).
+    const auto abandon = [generation] {
+        std::lock_guard<std::mutex> guard(g_start_lock);
+        if (generation == g_generation) g_state = TrayState::kNone;
+    };
     // The thread keeps the library loaded until it has left the library's code: the client
     // may unload it right after core_uninitTray, which does not wait for the thread.
-    const wincore::UniqueHandle thread =
-        wincore::StartModuleThread([callback, generation] { return RunTray(callback, generation); });
-    if (!thread) return -1;  // no tray and no event will follow
+    wincore::UniqueHandle thread;
+    try {
+        thread = wincore::StartModuleThread([callback, generation] { return RunTray(callback, generation); });
+    } catch (...) {
+        abandon();
+        throw;
+    }
+    if (!thread) {
+        abandon();
+        return -1;  // no tray and no event will follow
+    }
     return 0;
 }
 
@@ -351,6 +401,7 @@ std::int32_t Uninit() {
         // A tray thread still making its window sees the new generation and stays away.
         std::lock_guard<std::mutex> guard(g_start_lock);
         ++g_generation;
+        g_state = TrayState::kNone;
         window = g_window.exchange(nullptr);
         g_callback.store(nullptr);
     }
@@ -426,13 +477,26 @@ bool SetIconFromBase64(const char* text) {
 }
 
 std::int32_t SetTip(const wchar_t* tip) {
-    g_tip = tip ? tip : L"";
+    std::wstring text = tip ? tip : L"";  // copied first: when that fails, nothing changed
     NOTIFYICONDATAW data = IconData(g_window.load(), NIF_TIP);
-    CopyTip(data, g_tip);
+    CopyTip(data, text);
+    {
+        std::lock_guard<std::mutex> guard(g_icon_lock);
+        g_tip.swap(text);
+    }
     return ::Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
-std::int32_t Show() { return AddIcon(g_window.load(), g_icon.load(), g_tip); }
+std::int32_t Show() {
+    NOTIFYICONDATAW data;
+    SharedIcon icon;  // kept until the shell has it
+    {
+        std::lock_guard<std::mutex> guard(g_icon_lock);
+        icon = g_icon;
+        data = AddData(g_window.load(), icon.get(), g_tip);
+    }
+    return ::Shell_NotifyIconW(NIM_ADD, &data);
+}
 
 std::int32_t Hide() {
     HWND window = g_window.load();

@@ -23,7 +23,7 @@ int wmain(int argc, wchar_t** argv) {
     const int frames = argc > 1 ? _wtoi(argv[1]) : 400;
     const int rounds = argc > 2 ? _wtoi(argv[2]) : 5;
     constexpr uint32_t kW = 1920, kH = 1080;
-    const uint32_t size = camfeed::FrameSize(kW, kH);
+    constexpr auto size = static_cast<uint32_t>(camfeed::FrameSize(kW, kH));
 
     testsupport::Library lib(L"camfeed.dll");
     auto IpcOpen = lib.Get<int32_t (*)()>("IpcOpen");

@@ -59,8 +59,9 @@ int Capture(DWORD timeout_ms, const wchar_t* png_path) {
         wincore::MutexLock lock(mutex.get());
         const auto* region = static_cast<const std::uint8_t*>(view.get());
         std::memcpy(&header, region, sizeof header);
-        const std::uint32_t size = camfeed::FrameSize(header.width, header.height);
-        if (camfeed::FrameFits(size)) pixels.assign(region + camfeed::kHeaderSize, region + camfeed::kHeaderSize + size);
+        const std::uint64_t size = camfeed::FrameSize(header.width, header.height);
+        if (camfeed::FrameFits(size))
+            pixels.assign(region + camfeed::kHeaderSize, region + camfeed::kHeaderSize + static_cast<std::size_t>(size));
         ::ResetEvent(event.get());
     }
     char tag[5] = {};

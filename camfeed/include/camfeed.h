@@ -39,10 +39,10 @@ extern "C" {
  * on without. */
 CAMFEED_API int32_t __cdecl IpcOpen(void);
 
-/* Writes one frame of width x height RGB24 pixels, (24 * width * height) / 8 bytes
- * computed in unsigned 32-bit arithmetic, under the mutex (waiting without limit), then
- * sets the event. Writes nothing when writing is off, no region is mapped, the frame size
- * is 0 or larger than 8294404 bytes, or pixels is null. Always returns 0. */
+/* Writes one frame of width x height RGB24 pixels, width * height * 3 bytes (computed
+ * without wrapping), under the mutex (waiting without limit), then sets the event. Writes
+ * nothing (no header, no pixels, no event) when writing is off, no region is mapped, the
+ * frame size is 0 or larger than 8294404 bytes, or pixels is null. Always returns 0. */
 CAMFEED_API int32_t __cdecl IpcWrite(uint32_t width, uint32_t height, const uint8_t* pixels);
 
 /* Unmaps and closes the region. The mutex and the event stay open until the library

@@ -129,11 +129,11 @@ TEST_F(CamfeedTest, WrittenFramesHoldHeaderAndExactBytesAndNothingMore) {
 
     const struct {
         uint32_t width, height;
-    } cases[] = {{1920, 1080}, {1280, 720}, {65536, 10923} /* size wraps to 65536 bytes */, {2764801, 1}};
+    } cases[] = {{1920, 1080}, {1280, 720}, {2764801, 1}};
     uint32_t seed = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-        const uint32_t size = camfeed::FrameSize(c.width, c.height);
+        const auto size = static_cast<uint32_t>(camfeed::FrameSize(c.width, c.height));
         auto pixels = Pattern(size + 64, ++seed);  // the writer must take exactly `size`
         const std::vector<uint8_t> after_before(dev.bytes() + camfeed::kHeaderSize + size,
                                                 dev.bytes() + std::min(camfeed::kRegionSize,
@@ -177,6 +177,10 @@ TEST_F(CamfeedTest, FramesThatAreNotWrittenLeaveRegionEventAndMutexUntouched) {
         {"height 0", [](Camfeed& c) { c.SetWritable(1); }, 16, 0, false},
         {"2000x2000 too large", [](Camfeed& c) { c.SetWritable(1); }, 2000, 2000, false},
         {"size wraps to 0", [](Camfeed& c) { c.SetWritable(1); }, 0x80000000u, 1, false},
+        // 24 x w x h wraps 32 bits to 16 (a 2-byte frame), 65536 x 10923 to 0x80000 (65536
+        // bytes): frames of gigabytes, which a device computing w x h x 3 would read.
+        {"size beyond 32 bits, 2 bytes after the wrap", [](Camfeed& c) { c.SetWritable(1); }, 0x55555556u, 1, false},
+        {"size beyond 32 bits, 65536 bytes after the wrap", [](Camfeed& c) { c.SetWritable(1); }, 65536, 10923, false},
         {"null pixels", [](Camfeed& c) { c.SetWritable(1); }, 16, 16, true},
         {"after IpcClose", [](Camfeed& c) { c.SetWritable(1), c.IpcClose(); }, 16, 16, false},
     };
@@ -266,7 +270,7 @@ TEST_F(CamfeedTest, TwoWriterProcessesShareOneRegionAndNeverTearAFrame) {
         if (h.width == 100 || h.width == 101) {
             const uint8_t fill = h.width == 100 ? 0xAA : 0xBB;
             const uint8_t* p = dev.bytes() + camfeed::kHeaderSize;
-            const size_t n = camfeed::FrameSize(h.width, h.height);
+            const auto n = static_cast<size_t>(camfeed::FrameSize(h.width, h.height));
             for (size_t i = 0; i < n; ++i)
                 if (p[i] != fill) {
                     ++torn;

@@ -43,7 +43,9 @@ extern "C" {
  * (WS_EX_TOOLWINDOW) are listed only when tool_windows is non-zero, other windows with
  * WS_CHILD only when child_windows is non-zero; both flags are read as one byte.
  * "szExeFile" is the file name of the owner's image, "" when it cannot be read.
- * The text is valid until the next getWindowInfo call. */
+ * Titles are read as the system keeps them, without a message to the window, so the call
+ * never waits for a busy thread (of this process or another); a window destroyed while the
+ * list is made is left out. The text is valid until the next getWindowInfo call. */
 HOSTUTIL_API const char* __cdecl getWindowInfo(const wchar_t* title_filter, const wchar_t* class_filter,
                                                uint8_t tool_windows, uint8_t child_windows);
 
@@ -54,17 +56,18 @@ HOSTUTIL_API const char* __cdecl getWindowInfo(const wchar_t* title_filter, cons
  * no snapshot could be taken. Valid until the next getProcessInfo call. */
 HOSTUTIL_API const char* __cdecl getProcessInfo(const wchar_t* exe_filter);
 
-/* Ends (exit code 0) every process whose executable name equals exe_name exactly.
- * Returns the number of matching processes, counted whether or not each could be
- * ended; -1 when no snapshot could be taken. */
+/* Ends (exit code 0) every process whose executable name equals exe_name exactly,
+ * except the calling process, which is neither ended nor counted. Returns the number of
+ * matching processes, counted whether or not each could be ended; -1 when no snapshot
+ * could be taken. */
 HOSTUTIL_API int32_t __cdecl killProcess(const wchar_t* exe_name);
 
 /* Ends the process (exit code 0). True when it could be opened for termination. */
 HOSTUTIL_API bool __cdecl killProcessById(uint32_t process_id);
 
 /* CreateProcessW(application, command_line, ..., directory) with default start-up
- * information; any of the three may be null where CreateProcessW allows it, and
- * command_line must be writable. Returns the new process's id, or -1. */
+ * information; any of the three may be null where CreateProcessW allows it. The command
+ * line is copied first, so it need not be writable. Returns the new process's id, or -1. */
 HOSTUTIL_API int32_t __cdecl openProcess(const wchar_t* application, wchar_t* command_line,
                                          const wchar_t* directory);
 
@@ -89,7 +92,9 @@ HOSTUTIL_API const wchar_t* __cdecl GetMacAddress(void);
 /* Adds a directory to the process's DLL search path. The first successful call also
  * switches the whole process's default DLL search to the added directories only
  * (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_USER_DIRS)). Returns 0, or -1 when the
- * system lacks those functions or the switch failed. The directory need not exist. */
+ * system lacks those functions or the switch failed. The directory need not exist, but
+ * it must be a fully qualified path ("C:\dir", "\\server\share\dir"): null, empty and
+ * other paths ("plugins", "..\dir", "\dir", "C:dir") return -1 and change nothing. */
 HOSTUTIL_API int32_t __cdecl addDllDirectory(const wchar_t* directory);
 
 /* ---- Shared-memory image channel ------------------------------------------------------
@@ -108,7 +113,7 @@ HOSTUTIL_API int32_t __cdecl addDllDirectory(const wchar_t* directory);
 HOSTUTIL_API bool __cdecl createSharedMemory(const wchar_t* name, int32_t width, int32_t height, int32_t depth);
 
 /* Opens an existing channel read-only and stores its width, height and depth (read once;
- * the reads that follow bound their destination by these values). False when there is
+ * the reads that follow keep to these values). False when there is
  * no such mapping, its pages are not all committed (a mapping made with SEC_RESERVE), or
  * its header places the data area outside it. A channel the process had is closed
  * first. */
@@ -122,17 +127,21 @@ HOSTUTIL_API bool __cdecl openSharedMemory(const wchar_t* name, int32_t* width, 
 HOSTUTIL_API bool __cdecl writeSharedMemory(const void* source, uint32_t count);
 
 /* Copies the image's pixel rows to destination + i * pitch, in stored order, if the
- * mutex is free at once (the reader never waits). The destination is taken to hold
- * width * height * depth bytes, the channel's sizes as this process created or opened
- * it; a negative pitch writes rows backwards from destination. Returns false only when
- * there is no channel. True without copying when nothing was written yet, the writer
- * holds the mutex, or the image does not fit whole:
+ * mutex is free at once (the reader never waits). The destination holds `height` rows at
+ * pitch, each of width * depth bytes (or |pitch|, when narrower), the channel's sizes as
+ * this process created or opened it: (height - 1) * |pitch| + width * depth bytes always
+ * do, height * |pitch| too. A negative pitch writes rows backwards from destination (the
+ * start of the buffer's last row). Returns false only when there is no channel. True
+ * without copying when nothing was written yet, the writer holds the mutex, or the image
+ * does not fit whole:
  *  - the BMP header is not a bottom-up image whose rows lie wholly within the recorded
  *    data length: fewer than 54 bytes, biHeight <= 0, biWidth <= 0, biBitCount * biWidth
  *    beyond 32 bits, an empty row, or 54 + biHeight rows longer than the data length
  *    (itself cut to the data area);
- *  - a row (biBitCount * biWidth / 8 bytes) is longer than |pitch|; or
- *  - (biHeight - 1) * |pitch| + the row size exceeds width * height * depth.
+ *  - biHeight is larger than height, or a row (biBitCount * biWidth / 8 bytes) is longer
+ *    than width * depth or than |pitch|; or
+ *  - the rows would run past the end (or, at a negative pitch, below the start) of the
+ *    address space.
  * Nothing outside the data area is ever read, nothing outside that destination written.
  * `unused` is ignored. */
 HOSTUTIL_API bool __cdecl readSharedMemory(void* destination, uint32_t unused, int32_t pitch);
@@ -154,8 +163,10 @@ HOSTUTIL_API bool __cdecl closeSharedMemory(void);
  * and valid only during the call. */
 typedef void(__cdecl* HostutilTrayEventCallback)(int32_t code, const char* text);
 
-/* Starts the tray thread and returns 0 at once (-1 when no thread could be started:
- * then no event follows). Call once, and not again before core_uninitTray. */
+/* Starts the tray thread and returns 0 at once. Returns -1, starting nothing (no second
+ * window or icon, no second 200), while a tray is starting or running: call it again only
+ * after core_uninitTray (or after a 404). Also -1 when no thread could be started: then
+ * no event follows. */
 HOSTUTIL_API int32_t __cdecl core_initTray(int32_t unused, HostutilTrayEventCallback callback);
 /* Removes the icon and ends the tray thread (without waiting); clears the callback. A
  * tray thread that has not made its window yet makes none: no icon, no event. Also stops

@@ -22,8 +22,8 @@
 //       (SEC_RESERVE), commits only its first page and writes a channel header for
 //       64 x 1 x 1 there, prints "reserved", keeps it until <go event> is set
 //   hostutil_peer read <name> <pitch> <rows> [png path]
-//       openSharedMemory, readSharedMemory into rows x pitch bytes filled with 0xEE;
-//       prints "open <r> <w> <h> <d>", "read <r> fnv=<hash>" and, for a destination of
+//       openSharedMemory, readSharedMemory into rows x |pitch| bytes filled with 0xEE
+//       (a negative pitch passes the start of the buffer's last row); prints "open <r> <w> <h> <d>", "read <r> fnv=<hash>" and, for a destination of
 //       up to 256 bytes, "bytes=<hex>"; with a PNG path saves 32-bit rows as a picture
 //   hostutil_peer hold <go event>
 //       takes the channel mutex, prints "holding", keeps it until <go event> is set
@@ -47,6 +47,7 @@
 #include "testsupport/bmp_image.h"
 #include "testsupport/hash.h"
 #include "testsupport/hex.h"
+#include "testsupport/import_patch.h"
 #include "testsupport/library.h"
 #include "wincore/text.h"
 #include "wincore/unique_resource.h"
@@ -91,15 +92,17 @@ int Read(Api& api, const wchar_t* name, int32_t pitch, int32_t rows, const wchar
     int32_t w = -1, h = -1, d = -1;
     const bool opened = api.openSharedMemory(name, &w, &h, &d);
     Out("open %d %d %d %d\n", opened, w, h, d);
-    std::vector<uint8_t> dst(static_cast<size_t>(pitch) * rows, 0xEE);
-    const bool read = api.readSharedMemory(dst.data(), 0, pitch);
+    const size_t step = pitch < 0 ? 0 - static_cast<size_t>(pitch) : static_cast<size_t>(pitch);
+    std::vector<uint8_t> dst(step * rows, 0xEE);
+    uint8_t* destination = dst.data() + (pitch < 0 && rows > 0 ? step * (rows - 1) : 0);
+    const bool read = api.readSharedMemory(destination, 0, pitch);
     Out("read %d fnv=%016llx\n", read, static_cast<unsigned long long>(testsupport::Fnv1a(dst.data(), dst.size())));
     if (dst.size() <= 256) {
         Out("bytes=%s\n", testsupport::HexLower(dst).c_str());
     }
     if (png && opened && w > 0 && rows > 0) {
         pngwrite::WritePngFile(wincore::WideToUtf8(png), static_cast<uint32_t>(w), static_cast<uint32_t>(rows),
-                               dst.data(), static_cast<size_t>(pitch), pngwrite::PixelOrder::Bgrx);
+                               dst.data(), step, pngwrite::PixelOrder::Bgrx);
         Out("saved\n");
     }
     api.closeSharedMemory();
@@ -158,31 +161,6 @@ HANDLE WINAPI RecordingCreateFile(const wchar_t* name, DWORD access, DWORD share
     return g_real_create_file(name, access, share, security, disposition, flags, templ);
 }
 
-// Points the library's import of kernel32!CreateFileW at the recorder.
-bool RecordCreateFile(HMODULE module) {
-    auto* base = reinterpret_cast<uint8_t*>(module);
-    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-    const auto& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    for (auto* imp = reinterpret_cast<IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress); imp->Name; ++imp) {
-        if (_stricmp(reinterpret_cast<const char*>(base + imp->Name), "kernel32.dll") != 0) continue;
-        auto* names = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->OriginalFirstThunk);
-        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + imp->FirstThunk);
-        for (; names->u1.AddressOfData; ++names, ++slots) {
-            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) continue;
-            const auto* by_name = reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
-            if (std::strcmp(reinterpret_cast<const char*>(by_name->Name), "CreateFileW") != 0) continue;
-            DWORD old = 0;
-            if (!::VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, PAGE_READWRITE, &old)) return false;
-            g_real_create_file = reinterpret_cast<decltype(&::CreateFileW)>(slots->u1.Function);
-            slots->u1.Function = reinterpret_cast<ULONG_PTR>(&RecordingCreateFile);
-            ::VirtualProtect(&slots->u1.Function, sizeof slots->u1.Function, old, &old);
-            return true;
-        }
-    }
-    return false;
-}
-
 int Hold(const wchar_t* go) {
     wincore::UniqueHandle mutex(::CreateMutexW(nullptr, FALSE, L"ashgrove_shared_sm_mutex"));
     if (!mutex) return 4;
@@ -228,7 +206,11 @@ int wmain(int argc, wchar_t** argv) {
         return 0;
     }
     if (cmd == L"pipe-open") {
-        if (!RecordCreateFile(api.lib.handle())) return 4;
+        // The library's import of kernel32!CreateFileW goes through the recorder.
+        const testsupport::ImportPatch patch(api.lib.handle(), "kernel32.dll", "CreateFileW",
+                                             reinterpret_cast<const void*>(&RecordingCreateFile));
+        if (!patch.ok()) return 4;
+        g_real_create_file = patch.original<decltype(&::CreateFileW)>();
         const int32_t r = api.pipclient();
         Out("result %d\ncreatefile flags=0x%08lx\n", r, static_cast<unsigned long>(g_open_flags));
         return 0;

@@ -1,8 +1,9 @@
 // The reader's plan for hostile values: whatever the BMP header, the recorded length,
 // the pitch and the channel's sizes say, the rows it copies come from within the bytes
-// available and land within the destination those sizes describe. The copy is made
-// here exactly as the reader makes it, into a buffer of exactly that size, so the
-// sanitizer catches a byte outside it too.
+// available and land within the destination those sizes describe at that pitch (the
+// channel's height of rows, each of its width x depth bytes or the pitch, when narrower).
+// The copy is made here exactly as the reader makes it, into a buffer of exactly that
+// size, so the sanitizer catches a byte outside it too.
 //
 // Input: a selector byte, then claimed length, pitch, width, height, depth (the
 // channel's sizes), biWidth, biHeight (32 bits each) and biBitCount (16 bits), then the
@@ -61,22 +62,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto available = static_cast<std::uint32_t>(claimed < area.size() ? claimed : area.size());
     if (available < ch::kBmpHeaderSize) return 0;
     const ch::BmpFields bmp = ch::ReadBmpFields(area.data());
-    const std::uint32_t destination_size = ch::DestinationSize(width, height, depth);
-    const ch::RowCopy plan = ch::PlanRead(bmp, available, pitch, destination_size);
+    const ch::ChannelSizes sizes{width, height, depth};
+    const ch::RowCopy plan = ch::PlanRead(bmp, available, pitch, sizes);
     if (plan.rows == 0) return 0;
 
     // The bounds, as arithmetic.
     const std::uint64_t source_end = ch::kBmpHeaderSize + std::uint64_t{plan.rows} * plan.row_size;
     if (plan.row_size == 0 || source_end > available) __builtin_trap();
     if (plan.row_size > ch::PitchStep(pitch)) __builtin_trap();
-    if (ch::RowDistance(plan.rows - 1, pitch) + plan.row_size > destination_size) __builtin_trap();
+    if (width < 0 || height < 0 || depth < 0) __builtin_trap();
+    if (plan.rows > static_cast<std::uint32_t>(height)) __builtin_trap();
+    const std::uint64_t channel_row = std::uint64_t(static_cast<std::uint32_t>(width)) * static_cast<std::uint32_t>(depth);
+    if (plan.row_size > channel_row) __builtin_trap();
     if (plan.rows != static_cast<std::uint32_t>(bmp.height) || bmp.width <= 0) __builtin_trap();
 
-    // The copy itself, when the destination is small enough to allocate here. A negative
-    // pitch writes rows backwards from a destination that points at the last row.
-    if (destination_size > (1u << 20)) return 0;
-    std::vector<std::uint8_t> out(destination_size);
-    std::uint8_t* destination = out.data() + (pitch < 0 ? destination_size - plan.row_size : 0);
+    // The copy itself, into exactly the destination the client gives (height rows at the
+    // pitch, the last one only as long as a row), when that is small enough to allocate
+    // here. A negative pitch writes rows backwards from a destination that points at the
+    // last row.
+    const std::uint64_t step = ch::PitchStep(pitch);
+    const std::uint64_t row_room = channel_row < step ? channel_row : step;
+    const std::uint64_t extent = std::uint64_t(static_cast<std::uint32_t>(height) - 1) * step + row_room;
+    if (extent > (1u << 20)) return 0;
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(extent));
+    std::uint8_t* destination = out.data() + (pitch < 0 ? static_cast<std::size_t>(extent - row_room) : 0);
     for (std::uint32_t i = 0; i < plan.rows; ++i) {
         const auto distance = static_cast<std::size_t>(ch::RowDistance(i, pitch));
         std::uint8_t* row = pitch < 0 ? destination - distance : destination + distance;

@@ -66,17 +66,12 @@ TEST(ChannelLayout, FieldsAreReadLittleEndianFromTheirOffsets) {
     EXPECT_EQ(b.height, 0x01020304);
     EXPECT_EQ(b.bit_count, 0xABCD);
 
-    EXPECT_EQ(ch::DestinationSize(25, 2, 4), 200u);
-    EXPECT_EQ(ch::DestinationSize(64, 1, 1), 64u);
-    EXPECT_EQ(ch::DestinationSize(0, 5, 4), 0u);
-    EXPECT_EQ(ch::DestinationSize(-1, 1, 1), 0u) << "no destination has a negative size";
-    EXPECT_EQ(ch::DestinationSize(65536, 65536, 1), 0u) << "wraps like the mapping's own product";
 }
 
 TEST(ChannelLayout, ReadCopiesOnlyWholeImagesWithinTheRecordedLength) {
-    // A pitch and a destination that bound nothing here.
+    // A pitch and channel sizes that bound nothing here.
     constexpr std::int32_t kPitch = 1 << 16;
-    constexpr std::uint32_t kRoomy = 0xFFFFFFFFu;
+    constexpr ch::ChannelSizes kRoomy{INT32_MAX, INT32_MAX, INT32_MAX};
     const struct {
         const char* what;
         std::int32_t width, height;
@@ -111,45 +106,84 @@ TEST(ChannelLayout, ReadCopiesOnlyWholeImagesWithinTheRecordedLength) {
     }
 }
 
-TEST(ChannelLayout, ReadKeepsEveryRowInsideTheDestinationTheSizesDescribe) {
+// The client's destination holds the channel's height of rows at its own pitch, each of
+// the channel's width x depth bytes: a read copies rows that stay within that, whatever
+// the BMP header says, and refuses the image whole otherwise.
+TEST(ChannelLayout, ReadKeepsToTheChannelsRowsRowSizeAndThePitch) {
     const struct {
         const char* what;
+        ch::ChannelSizes channel;
         std::int32_t width, height;
         std::uint16_t bits;
         std::int32_t pitch;
-        std::uint32_t destination;
         std::uint32_t rows;
     } cases[] = {
-        // A channel of 64 x 1 x 1: 64 bytes at a pitch of 64.
-        {"243 rows of 8 bytes", 2, 243, 32, 64, 64, 0},
-        {"243 rows at a negative pitch", 2, 243, 32, -64, 64, 0},
-        {"a row longer than the pitch", 17, 1, 32, 64, 64, 0},
-        {"a row longer than a small pitch, rows still inside", 4, 2, 32, 8, 64, 0},
-        {"one row filling the destination", 16, 1, 32, 64, 64, 1},
-        {"one row at a negative pitch", 16, 1, 32, -64, 64, 1},
-        {"pitch 0", 1, 1, 32, 0, 64, 0},
-        {"the last row ends exactly at the end", 2, 2, 32, 100, 108, 2},
-        {"one byte more than the destination", 2, 2, 32, 100, 107, 0},
-        {"full HD at its own pitch", 1920, 1080, 32, 7680, 1920u * 1080u * 4u, 1080},
-        {"full HD, bottom-up pitch", 1920, 1080, 32, -7680, 1920u * 1080u * 4u, 1080},
-        {"no destination", 1, 1, 8, 4, 0, 0},
-        // 32-bit arithmetic would wrap here: (rows - 1) x pitch is far beyond 2^32.
-        {"rows x pitch beyond 32 bits", 1, 0x00100000, 8, 0x7FFFFFFF, 0xFFFFFFFFu, 0},
-        {"INT32_MIN pitch, the second row one byte too far", 1, 2, 8, INT32_MIN, 1u << 31, 0},
-        {"INT32_MIN pitch, two rows", 1, 2, 8, INT32_MIN, (1u << 31) + 1, 2},
-        {"INT32_MIN pitch, one row", 1, 1, 8, INT32_MIN, 1, 1},
+        {"2x2 32-bit read at pitch 100, in a channel made for it", {2, 2, 4}, 2, 2, 32, 100, 2},
+        {"the same at pitch -100", {2, 2, 4}, 2, 2, 32, -100, 2},
+        {"24-bit rows of 9 into a DWORD-aligned DIB (pitch 12)", {3, 2, 3}, 3, 2, 24, 12, 2},
+        {"rows at exactly their own size", {3, 2, 3}, 3, 2, 24, 9, 2},
+        {"fewer and narrower rows than the channel's", {4, 4, 4}, 2, 2, 32, 16, 2},
+        {"full HD at its own pitch", {1920, 1080, 4}, 1920, 1080, 32, 7680, 1080},
+        {"full HD, bottom-up pitch", {1920, 1080, 4}, 1920, 1080, 32, -7680, 1080},
+        {"more rows than the channel's height", {64, 1, 1}, 2, 243, 32, 64, 0},
+        {"more rows, negative pitch", {64, 1, 1}, 2, 243, 32, -64, 0},
+        {"a row longer than the channel's rows", {2, 2, 4}, 3, 2, 32, 100, 0},
+        {"a row as wide as the pitch, wider than the channel's", {2, 2, 4}, 25, 1, 32, 100, 0},
+        {"a row longer than the pitch", {64, 1, 1}, 17, 1, 32, 64, 0},
+        {"a row longer than a small pitch", {4, 2, 4}, 4, 2, 32, 8, 0},
+        {"pitch 0", {1, 1, 4}, 1, 1, 32, 0, 0},
+        {"a negative width", {-1, 1, 4}, 1, 1, 32, 4, 0},
+        {"a negative height", {1, -1, 4}, 1, 1, 32, 4, 0},
+        {"a negative depth", {1, 1, -4}, 1, 1, 32, 4, 0},
+        {"height 0", {4, 0, 4}, 1, 1, 32, 16, 0},
+        {"depth 0", {4, 4, 0}, 1, 1, 32, 16, 0},
+        // width x depth is 2^32, which wraps to 0 in 32 bits.
+        {"the channel's row size beyond 32 bits", {0x40000000, 1, 4}, 0x40, 1, 32, 0x100, 1},
+        {"INT32_MIN pitch, two rows", {1, 2, 1}, 1, 2, 8, INT32_MIN, 2},
+        {"rows x pitch beyond 32 bits", {1, 0x00100000, 1}, 1, 0x00100000, 8, 0x7FFFFFFF, 0x00100000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ch::RowCopy plan = ch::PlanRead({c.width, c.height, c.bits}, 0xFFFFFFFFu, c.pitch, c.destination);
+        const ch::RowCopy plan = ch::PlanRead({c.width, c.height, c.bits}, 0xFFFFFFFFu, c.pitch, c.channel);
         EXPECT_EQ(plan.rows, c.rows);
         if (plan.rows) {
+            EXPECT_LE(plan.rows, static_cast<std::uint32_t>(c.channel.height));
+            EXPECT_LE(plan.row_size, std::uint64_t(c.channel.width) * std::uint64_t(c.channel.depth));
             EXPECT_LE(plan.row_size, ch::PitchStep(c.pitch));
-            EXPECT_LE(ch::RowDistance(plan.rows - 1, c.pitch) + plan.row_size, c.destination);
         }
     }
     EXPECT_EQ(ch::RowDistance(3, -7680), 3u * 7680u);
     EXPECT_EQ(ch::RowDistance(2, INT32_MIN), 1ull << 32);
+}
+
+// Rows a plan allows can still run past the end of a 32-bit address space, or below its
+// start at a negative pitch: such a read copies nothing.
+TEST(ChannelLayout, RowsMustFitTheAddressSpace) {
+    constexpr std::uint64_t k32 = 0xFFFFFFFFu;
+    const struct {
+        const char* what;
+        std::uint64_t destination;
+        ch::RowCopy plan;
+        std::int32_t pitch;
+        std::uint64_t last_address;
+        bool fits;
+    } cases[] = {
+        {"two rows at pitch 100", 0x1000, {8, 2}, 100, k32, true},
+        {"the last row ends at the last address", k32 - 107, {8, 2}, 100, k32, true},
+        {"the last row one byte past it", k32 - 106, {8, 2}, 100, k32, false},
+        {"a destination past the address space", k32 + 1, {8, 1}, 8, k32, false},
+        {"bottom-up, the last row at address 0", 100, {8, 2}, -100, k32, true},
+        {"bottom-up, below address 0", 99, {8, 2}, -100, k32, false},
+        {"bottom-up, the first row past the end", k32 - 6, {8, 2}, -100, k32, false},
+        {"INT32_MIN pitch, three rows in 32 bits", 0x10000000, {1, 3}, INT32_MIN, k32, false},
+        {"INT32_MIN pitch, three rows in 64 bits", 1ull << 33, {1, 3}, INT32_MIN, UINT64_MAX, true},
+        {"2^20 rows at pitch 2^31 - 1 in 32 bits", 0x1000, {1, 0x00100000}, 0x7FFFFFFF, k32, false},
+        {"no rows", k32, {0, 0}, 100, k32, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ch::RowsFitAddressSpace(c.destination, c.plan, c.pitch, c.last_address), c.fits);
+    }
 }
 
 }  // namespace

@@ -120,9 +120,8 @@ TEST_F(ChannelTest, MappingSizeFollowsTheFormulaAndTheOpenerGetsTheSizeValues) {
 }
 
 TEST_F(ChannelTest, ReaderCopiesRowsToItsOwnPitch) {
-    // The channel's sizes describe the readers' destination: 25 x 2 pixels of 4 bytes, so
-    // rows 100 bytes apart.
-    ASSERT_TRUE(api.createSharedMemory(name.c_str(), 25, 2, 4));
+    // A channel made for exactly this image; the reader's rows lie 100 bytes apart.
+    ASSERT_TRUE(api.createSharedMemory(name.c_str(), 2, 2, 4));
     const auto image = MakeBmp(2, 2, 32, 3);
     ASSERT_EQ(image.size(), 70u);
     ASSERT_TRUE(Write(image));
@@ -137,6 +136,44 @@ TEST_F(ChannelTest, ReaderCopiesRowsToItsOwnPitch) {
     std::vector<uint8_t> own(200, 0xEE);
     EXPECT_TRUE(api.readSharedMemory(own.data(), 0, 100));
     EXPECT_EQ(own, expected);
+}
+
+// Readers whose rows are wider than the image's: a DIB section's rows are padded to four
+// bytes, and a negative pitch fills a bottom-up buffer from its last row.
+TEST_F(ChannelTest, ReaderCopiesRowsIntoPaddedAndBottomUpDestinations) {
+    const struct {
+        const char* what;
+        int32_t w, h, d;  // the channel, made for exactly the image
+        uint16_t bits;
+        int32_t pitch;
+    } cases[] = {
+        {"24-bit rows of 9 bytes into a DWORD-aligned DIB", 3, 2, 3, 24, 12},
+        {"24-bit rows at exactly their own size", 3, 2, 3, 24, 9},
+        {"32-bit rows 100 bytes apart, bottom-up", 2, 2, 4, 32, -100},
+        {"24-bit rows into a bottom-up DIB", 3, 3, 3, 24, -12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        name = testsupport::UniqueName(L"hostutil.channel");
+        ASSERT_TRUE(api.createSharedMemory(name.c_str(), c.w, c.h, c.d));
+        const auto image = MakeBmp(c.w, c.h, c.bits, 7);
+        ASSERT_TRUE(Write(image));
+
+        // The peer's buffer holds h rows of |pitch| bytes; a negative pitch starts at its last row.
+        const size_t step = static_cast<size_t>(c.pitch < 0 ? -c.pitch : c.pitch);
+        const size_t row = static_cast<size_t>(c.w) * c.d;
+        std::vector<uint8_t> expected(step * c.h, 0xEE);
+        for (int32_t i = 0; i < c.h; ++i) {
+            const size_t at = (c.pitch < 0 ? static_cast<size_t>(c.h - 1 - i) : static_cast<size_t>(i)) * step;
+            std::memcpy(&expected[at], &image[54 + i * row], row);
+        }
+        const std::string out = PeerRead(c.pitch, c.h);
+        EXPECT_NE(out.find("read 1 fnv=" + Hash(expected.data(), expected.size()) + "\nbytes=" +
+                           testsupport::HexLower(expected)),
+                  std::string::npos)
+            << out;
+        api.closeSharedMemory();
+    }
 }
 
 TEST_F(ChannelTest, FullHdImagePassesBetweenProcesses) {
@@ -281,43 +318,64 @@ struct Guarded {
     std::vector<uint8_t> bytes;
 };
 
-// A creator announces 64 x 1 x 1, so a reader gives 64 bytes at a pitch of 64; the
-// image the creator writes decides nothing about where the reader's bytes go.
+// A creator in another process announces the channel's sizes and writes an image; the
+// image decides nothing about where the reader's bytes go. A reader of a 64 x 1 x 1
+// channel gives 64 bytes at a pitch of 64; one of a 2 x 2 x 4 channel read at a pitch of
+// 100 (or -100) gives two rows 100 bytes apart, each of 8 bytes, 108 bytes in all. An
+// image with more rows, or wider rows, than the channel's is refused however roomy the
+// pitch.
 TEST_F(ChannelTest, ReaderNeverWritesPastTheDestinationTheChannelsSizesDescribe) {
     const struct {
         const char* what;
+        const wchar_t* channel;  // width, height, depth
         int32_t width, height;
         uint16_t bits;
-        int pitch_sign;
+        int32_t pitch;
         bool copied;
     } cases[] = {
-        {"243 rows of 8 bytes (they fit the data area)", 2, 243, 32, 1, false},
-        {"the same rows at a negative pitch", 2, 243, 32, -1, false},
-        {"one row longer than the pitch", 17, 1, 32, 1, false},
-        {"two rows where the destination holds one", 16, 2, 32, 1, false},
-        {"an honest image filling the destination", 16, 1, 32, 1, true},
-        {"an honest row shorter than the pitch", 4, 1, 32, 1, true},
-        {"an honest row at a negative pitch", 16, 1, 32, -1, true},
+        {"243 rows of 8 bytes (they fit the data area)", L"64 1 1", 2, 243, 32, 64, false},
+        {"the same rows at a negative pitch", L"64 1 1", 2, 243, 32, -64, false},
+        {"one row longer than the pitch", L"64 1 1", 17, 1, 32, 64, false},
+        {"two rows where the destination holds one", L"64 1 1", 16, 2, 32, 64, false},
+        {"an honest image filling the destination", L"64 1 1", 16, 1, 32, 64, true},
+        {"an honest row shorter than the pitch", L"64 1 1", 4, 1, 32, 64, true},
+        {"an honest row at a negative pitch", L"64 1 1", 16, 1, 32, -64, true},
+        {"three rows where the channel has two", L"2 2 4", 2, 3, 32, 100, false},
+        {"three rows, bottom-up", L"2 2 4", 2, 3, 32, -100, false},
+        {"rows of 12 bytes where the channel's hold 8", L"2 2 4", 3, 2, 32, 100, false},
+        {"one row as wide as the pitch", L"2 2 4", 25, 1, 32, 100, false},
+        {"rows of 12 bytes, bottom-up", L"2 2 4", 3, 2, 32, -100, false},
+        {"the image the channel was made for, rows 100 apart", L"2 2 4", 2, 2, 32, 100, true},
+        {"the same, bottom-up", L"2 2 4", 2, 2, 32, -100, true},
+        {"narrower rows", L"2 2 4", 1, 2, 32, 100, true},
+        {"fewer rows, bottom-up", L"2 2 4", 2, 1, 32, -100, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         name = testsupport::UniqueName(L"hostutil.channel");
         const std::wstring go = testsupport::UniqueName(L"hostutil.go");
         UniqueHandle go_event(::CreateEventW(nullptr, TRUE, FALSE, go.c_str()));
-        ChildProcess creator(L"hostutil_peer.exe", L"create " + name + L" 64 1 1 " + go + L" " +
+        ChildProcess creator(L"hostutil_peer.exe", L"create " + name + L" " + c.channel + L" " + go + L" " +
                                                        std::to_wstring(c.width) + L" " + std::to_wstring(c.height) +
                                                        L" " + std::to_wstring(c.bits));
         ASSERT_TRUE(creator.WaitForOutput("create 1 write 1")) << creator.Output();
 
+        // The destination the sizes describe at this pitch: h rows |pitch| apart, the last
+        // one w x d bytes; a negative pitch starts at the last of them.
         int32_t w = 0, h = 0, d = 0;
         ASSERT_TRUE(api.openSharedMemory(name.c_str(), &w, &h, &d));
-        ASSERT_EQ(w * h * d, 64);
-        Guarded dst(static_cast<size_t>(w) * h * d);
-        EXPECT_TRUE(api.readSharedMemory(dst.at(), 0, c.pitch_sign * w * d));
+        const size_t step = static_cast<size_t>(c.pitch < 0 ? -c.pitch : c.pitch);
+        Guarded dst((h - 1) * step + static_cast<size_t>(w) * d);
+        uint8_t* destination = c.pitch < 0 ? dst.at() + (h - 1) * step : dst.at();
+        EXPECT_TRUE(api.readSharedMemory(destination, 0, c.pitch));
         EXPECT_TRUE(dst.GuardsIntact()) << "bytes written outside the destination";
         if (c.copied) {
             const auto image = MakeBmp(c.width, c.height, c.bits, 1);
-            EXPECT_EQ(0, std::memcmp(dst.at(), image.data() + 54, image.size() - 54));
+            const size_t row = static_cast<size_t>(c.width) * c.bits / 8;
+            for (int32_t i = 0; i < c.height; ++i) {
+                const uint8_t* at = c.pitch < 0 ? destination - i * step : destination + i * step;
+                EXPECT_EQ(0, std::memcmp(at, image.data() + 54 + i * row, row)) << "row " << i;
+            }
         } else {
             EXPECT_TRUE(dst.Untouched()) << "skipped: nothing copied";
         }

@@ -8,6 +8,7 @@
 
 #include "hostutil_api.h"
 #include "testsupport/paths.h"
+#include "wincore/text.h"
 #include "wincore/unique_resource.h"
 
 namespace {
@@ -35,6 +36,26 @@ TEST(AddDllDirectory, DllInTheAddedDirectoryLoadsByBareName) {
     auto value = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(::GetProcAddress(probe, "hostutil_probe_value")));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value(), 4242);
+}
+
+// A directory that is not a full path is refused before anything changes: the process
+// keeps its own DLL search, so the client's DLLs beside its program still load by bare
+// name after every refused call. (AddDllDirectory refuses such a folder; reporting success
+// for it after switching the whole process to the added directories would leave the
+// client unable to load its own DLLs.) The null row comes last.
+TEST(AddDllDirectory, PathsThatAreNotFullyQualifiedAreRefusedAndChangeNothing) {
+    const DefaultDllSearchRestored restore;
+    hostutil_test::Hostutil api;
+    ASSERT_EQ(::GetModuleHandleW(L"hostutil_beside_probe.dll"), nullptr);
+    const wchar_t* const refused[] = {
+        L"plugins", L"..\\x", L"\\x", L"/x", L"C:x", L"C:", L".\\plugins", L"", nullptr,
+    };
+    for (const wchar_t* dir : refused) {
+        SCOPED_TRACE(dir ? wincore::WideToUtf8(dir) : std::string("(null)"));
+        EXPECT_EQ(api.addDllDirectory(dir), -1);
+        const wincore::UniqueHModule beside(::LoadLibraryW(L"hostutil_beside_probe.dll"));
+        EXPECT_NE(beside.get(), nullptr) << "a DLL beside the program, by bare name: error " << ::GetLastError();
+    }
 }
 
 TEST(Overlay, ThreeNamesOneFunctionAlwaysTrue) {

@@ -16,6 +16,7 @@
 
 #include "hostutil_api.h"
 #include "testsupport/handles.h"
+#include "testsupport/import_patch.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
 #include "testsupport/threads.h"
@@ -138,6 +139,73 @@ TEST_F(ProcessTest, OpenProcessStartsAProgramAndReturnsItsId) {
     std::wstring missing_cmd = L"\"" + missing + L"\"";
     EXPECT_EQ(api.openProcess(missing.c_str(), missing_cmd.data(), nullptr), -1);
     EXPECT_EQ(api.openProcess(path.c_str(), cmd.data(), L"C:\\no\\such\\directory"), -1);
+}
+
+// A client that ends the other copies of itself by name: the calling process is never
+// one of those ended (it used to end itself in the middle of the walk), and is not counted.
+TEST_F(ProcessTest, KillProcessNeverEndsTheCallingProcess) {
+    auto a = Start(kSleeper), b = Start(kSleeper);
+    ChildProcess killer(kSleeper, L"kill");
+    EXPECT_EQ(killer.Wait(30000), 0);
+    EXPECT_NE(killer.Output().find("killed 2"), std::string::npos)
+        << "the caller ended itself before it could report: " << killer.Output();
+    EXPECT_EQ(a->Wait(5000), 0);
+    EXPECT_EQ(b->Wait(5000), 0);
+}
+
+// Windows' CreateProcessW writes into the command line it is given while it parses it;
+// Wine's does not, so the library's call is watched: the watch reports a command line the
+// callee could not write, and writes into it as Windows does when it can.
+std::atomic<int> g_read_only_command_lines{0};
+decltype(&::CreateProcessW) g_real_create_process = nullptr;
+
+BOOL WINAPI WritingCreateProcess(LPCWSTR application, LPWSTR command_line, LPSECURITY_ATTRIBUTES process,
+                                 LPSECURITY_ATTRIBUTES thread, BOOL inherit, DWORD flags, LPVOID environment,
+                                 LPCWSTR directory, LPSTARTUPINFOW startup, LPPROCESS_INFORMATION info) {
+    if (command_line) {
+        MEMORY_BASIC_INFORMATION page{};
+        const DWORD writable = PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+        if (::VirtualQuery(command_line, &page, sizeof page) && (page.Protect & writable)) {
+            const wchar_t first = command_line[0];
+            command_line[0] = L'\0';  // and back, as the system does around the program's name
+            command_line[0] = first;
+        } else {
+            ++g_read_only_command_lines;
+        }
+    }
+    return g_real_create_process(application, command_line, process, thread, inherit, flags, environment, directory,
+                                 startup, info);
+}
+
+// A client may pass a command line it cannot write (a literal, read-only data): the
+// library hands CreateProcessW a copy of its own.
+TEST_F(ProcessTest, OpenProcessTakesACommandLineItMayNotWrite) {
+    const std::wstring text = L"\"" + testsupport::BinPath(kSleeper) + L"\" 1";
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    void* page = ::VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(page, nullptr);
+    std::memcpy(page, text.c_str(), bytes);
+    DWORD old = 0;
+    ASSERT_TRUE(::VirtualProtect(page, bytes, PAGE_READONLY, &old));
+
+    testsupport::ImportPatch patch(api.lib.handle(), "kernel32.dll", "CreateProcessW",
+                                   reinterpret_cast<const void*>(&WritingCreateProcess));
+    ASSERT_TRUE(patch.ok());
+    g_real_create_process = patch.original<decltype(&::CreateProcessW)>();
+    g_read_only_command_lines = 0;
+    const int32_t pid = api.openProcess(nullptr, static_cast<wchar_t*>(page), nullptr);
+    EXPECT_GT(pid, 0);
+    EXPECT_EQ(g_read_only_command_lines, 0) << "CreateProcessW was handed the client's read-only command line";
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(page)), text) << "the client's text is untouched";
+    if (pid > 0) {
+        UniqueHandle started(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+        ASSERT_TRUE(started);
+        EXPECT_EQ(::WaitForSingleObject(started.get(), 20000), WAIT_OBJECT_0);
+        DWORD code = 0;
+        EXPECT_TRUE(::GetExitCodeProcess(started.get(), &code));
+        EXPECT_EQ(code, 7u) << "the sleeper ran with the argument it was given";
+    }
+    ::VirtualFree(page, 0, MEM_RELEASE);
 }
 
 struct WaitResult {

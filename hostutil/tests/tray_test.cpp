@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <cwchar>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -15,9 +17,12 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h:
+#include <shellapi.h>
 
 #include "hostutil_api.h"
 #include "pngwrite/png_writer.h"
+#include "testsupport/import_patch.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
 #include "testsupport/threads.h"
@@ -27,6 +32,8 @@
 #include "wincore/unique_resource.h"
 
 namespace {
+
+using wincore::UniqueHandle;
 
 constexpr char kNoPosition[] = R"({"h":0,"w":0,"x":0,"y":0})";
 constexpr UINT kNotifyMessage = WM_USER + 6;
@@ -220,6 +227,69 @@ TEST_F(TrayTest, TaskbarCreatedAddsTheDefaultIconAgain) {
     EXPECT_EQ(api.core_HideIcon(), 0) << "removing it twice fails";
 }
 
+// The library's calls of Shell_NotifyIconW, watched through its import: whether the icon
+// a call hands over is still an icon when the shell takes it. One NIM_ADD can be held
+// inside the shell until the test lets it go.
+struct ShellWatch {
+    std::atomic<int> dead_icons{0};
+    std::atomic<bool> hold_next_add{false};
+    UniqueHandle held{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    decltype(&::Shell_NotifyIconW) real = nullptr;
+};
+ShellWatch* g_shell = nullptr;
+
+BOOL WINAPI WatchedShellNotifyIcon(DWORD message, PNOTIFYICONDATAW data) {
+    ShellWatch& w = *g_shell;
+    if (message == NIM_ADD && w.hold_next_add.exchange(false)) {
+        ::SetEvent(w.held.get());
+        ::WaitForSingleObject(w.release.get(), 60000);
+    }
+    if ((data->uFlags & NIF_ICON) && data->hIcon) {
+        ICONINFO info{};
+        if (::GetIconInfo(data->hIcon, &info)) {
+            if (info.hbmColor) ::DeleteObject(info.hbmColor);
+            if (info.hbmMask) ::DeleteObject(info.hbmMask);
+        } else {
+            ++w.dead_icons;
+        }
+    }
+    return w.real(message, data);
+}
+
+// core_ShowIcon hands the remembered icon to the shell while another thread replaces it:
+// the icon it hands over is not destroyed under it. (Windows' shell takes its copy of the
+// icon while the call lasts; Wine's takes it at once, so the test's watch holds the call
+// open and checks the icon the shell is given.)
+TEST_F(TrayTest, AnIconIsNeverDestroyedWhileTheShellIsBeingGivenIt) {
+    StartTray();
+    const std::string png = Base64Url(IconPng());
+    ASSERT_TRUE(api.core_SetTrayIconFromBase64(png.c_str()));
+    ASSERT_EQ(api.core_HideIcon(), 1);
+
+    ShellWatch watch;
+    g_shell = &watch;
+    testsupport::ImportPatch patch(api.lib.handle(), "shell32.dll", "Shell_NotifyIconW",
+                                   reinterpret_cast<const void*>(&WatchedShellNotifyIcon));
+    ASSERT_TRUE(patch.ok());
+    watch.real = patch.original<decltype(&::Shell_NotifyIconW)>();
+
+    watch.hold_next_add = true;
+    std::atomic<int32_t> shown{-1};
+    std::thread show([&] { shown = api.core_ShowIcon(); });
+    const bool held = ::WaitForSingleObject(watch.held.get(), 20000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(held) << "core_ShowIcon reached the shell";
+    if (held) {
+        std::thread replace([&] { EXPECT_TRUE(api.core_SetTrayIconFromBase64(png.c_str())); });
+        replace.join();  // the icon being shown is now the old one
+    }
+    ::SetEvent(watch.release.get());
+    show.join();
+
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(watch.dead_icons, 0) << "an icon was destroyed while it was being handed to the shell";
+}  // the patch goes before the watch it points at
+
 // Wine shows icons in its own "Wine System Tray" window when no X notification area
 // exists: a real click there, made by xdotool on the X server, reaches the icon as the
 // shell's own notification, as a person's click would.
@@ -281,6 +351,88 @@ TEST_F(TrayTest, RealClickOnWinesTrayAndWhatItShows) {
     EXPECT_TRUE(testsupport::PumpUntil([&] { return icon_pixels() > 50; })) << "shown again with the remembered image";
 }
 
+BOOL CALLBACK CountOwnTrayWindow(HWND window, LPARAM count) {
+    wchar_t name[32] = {};
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(window, &pid);
+    if (pid == ::GetCurrentProcessId() && ::GetClassNameW(window, name, 32) && std::wcscmp(name, L"pavoTray") == 0)
+        ++*reinterpret_cast<int*>(count);
+    return TRUE;
+}
+
+// The "pavoTray" windows of this process.
+int OwnTrayWindows() {
+    int count = 0;
+    ::EnumWindows(CountOwnTrayWindow, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+// Holds the loader lock: a thread that starts meanwhile waits at its start (its
+// DLL_THREAD_ATTACH calls need the lock) until the lock is released.
+class LoaderLockHold {
+public:
+    LoaderLockHold() {
+        HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        m_lock = reinterpret_cast<LockFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "LdrLockLoaderLock")));
+        m_unlock = reinterpret_cast<UnlockFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
+        m_held = m_lock && m_unlock && m_lock(0, nullptr, &m_cookie) == 0;
+    }
+    ~LoaderLockHold() { Release(); }
+    void Release() {
+        if (m_held) m_unlock(0, m_cookie);
+        m_held = false;
+    }
+    bool held() const { return m_held; }
+
+private:
+    using LockFn = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+    using UnlockFn = LONG(NTAPI*)(ULONG, ULONG_PTR);
+    LockFn m_lock = nullptr;
+    UnlockFn m_unlock = nullptr;
+    ULONG_PTR m_cookie = 0;
+    bool m_held = false;
+};
+
+// One tray per process: a second core_initTray while the tray is starting (its thread
+// held at its start by the loader lock) or running is refused at once, starts no thread
+// and brings no second 200. After core_uninitTray and unloading, no tray window and no
+// reference on the library is left (a second tray thread would keep both for ever).
+TEST(TrayInitTwice, SecondInitWhileTheTrayStartsOrRunsIsRefused) {
+    for (const bool starting : {true, false}) {
+        SCOPED_TRACE(starting ? "while starting" : "while running");
+        {
+            std::lock_guard<std::mutex> guard(g_lock);
+            g_events.clear();
+        }
+        {
+            hostutil_test::Hostutil api;
+            {
+                LoaderLockHold hold;
+                ASSERT_TRUE(hold.held());
+                ASSERT_EQ(api.core_initTray(0, OnTrayEvent), 0);
+                if (starting) {
+                    const auto before = testsupport::OwnThreadIds();
+                    EXPECT_EQ(api.core_initTray(0, OnTrayEvent), -1);
+                    EXPECT_TRUE(testsupport::ThreadsStartedSince(before).empty()) << "no second tray thread";
+                }
+            }
+            ASSERT_TRUE(WaitForEvents(1, 90000));
+            if (!starting) {
+                const auto before = testsupport::OwnThreadIds();
+                EXPECT_EQ(api.core_initTray(0, OnTrayEvent), -1);
+                EXPECT_TRUE(testsupport::ThreadsStartedSince(before).empty()) << "no second tray thread";
+            }
+            EXPECT_EQ(api.core_uninitTray(), 0);
+        }  // FreeLibrary
+        EXPECT_TRUE(testsupport::WaitUntil([] { return OwnTrayWindows() == 0; }, 20000)) << "a tray window stayed";
+        EXPECT_TRUE(testsupport::WaitUntil([] { return ::GetModuleHandleW(L"hostutil.dll") == nullptr; }, 20000))
+            << "a tray thread still holds the library";
+        int announced = 0;
+        for (const auto& e : Events()) announced += e.code == 200;
+        EXPECT_EQ(announced, 1) << "one 200";
+    }
+}
+
 TEST(TrayUnload, LibraryUnloadedRightAfterUninitWhileFlashingRunsNothingOfIt) {
     {
         std::lock_guard<std::mutex> guard(g_lock);
@@ -330,32 +482,6 @@ TEST(TrayUnload, UninitFromAnotherThreadStopsTheFlashAtItsNextTick) {
     EXPECT_FALSE(::KillTimer(nullptr, flash)) << "the flash timer stopped itself";
 }
 
-// Holds the loader lock: a thread that starts meanwhile waits at its start (its
-// DLL_THREAD_ATTACH calls need the lock) until the lock is released.
-class LoaderLockHold {
-public:
-    LoaderLockHold() {
-        HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-        m_lock = reinterpret_cast<LockFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "LdrLockLoaderLock")));
-        m_unlock = reinterpret_cast<UnlockFn>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
-        m_held = m_lock && m_unlock && m_lock(0, nullptr, &m_cookie) == 0;
-    }
-    ~LoaderLockHold() { Release(); }
-    void Release() {
-        if (m_held) m_unlock(0, m_cookie);
-        m_held = false;
-    }
-    bool held() const { return m_held; }
-
-private:
-    using LockFn = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
-    using UnlockFn = LONG(NTAPI*)(ULONG, ULONG_PTR);
-    LockFn m_lock = nullptr;
-    UnlockFn m_unlock = nullptr;
-    ULONG_PTR m_cookie = 0;
-    bool m_held = false;
-};
-
 // core_uninitTray called before the tray thread has made its window: the thread must not
 // bring the tray back. The loader lock, held across both calls, keeps the tray thread
 // at its start until core_uninitTray has returned.
@@ -380,6 +506,65 @@ TEST(TrayEarlyUninit, UninitBeforeTheWindowExistsLeavesNoTrayNoWindowAndNoEvent)
     EXPECT_TRUE(Events().empty()) << "no 200, no callback at all";
     EXPECT_EQ(::FindWindowW(L"pavoTray", nullptr), nullptr) << "no tray window";
     EXPECT_EQ(api.core_HideIcon(), 0) << "no tray";
+}
+
+// The library's allocations through the C run-time, with the next one failing on demand.
+std::atomic<int> g_failing_allocations{0};
+decltype(&std::malloc) g_real_malloc = nullptr;
+decltype(&std::calloc) g_real_calloc = nullptr;
+decltype(&std::realloc) g_real_realloc = nullptr;
+bool FailThisAllocation() {
+    int left = g_failing_allocations.load();
+    while (left > 0 && !g_failing_allocations.compare_exchange_weak(left, left - 1)) {
+    }
+    return left > 0;
+}
+void* __cdecl FailingMalloc(size_t n) { return FailThisAllocation() ? nullptr : g_real_malloc(n); }
+void* __cdecl FailingCalloc(size_t n, size_t size) { return FailThisAllocation() ? nullptr : g_real_calloc(n, size); }
+void* __cdecl FailingRealloc(void* p, size_t n) { return FailThisAllocation() ? nullptr : g_real_realloc(p, n); }
+
+// An allocation that fails inside a tray export never lets a C++ exception out into the
+// client: each export is called with its first allocation failing and gives its plain
+// result. (The first use of each of the library's locks allocates, so a freshly loaded
+// library is the one to try: each test runs in a process of its own.)
+TEST(TrayAllocationFailing, NoTrayExportLetsAnExceptionOut) {
+    hostutil_test::Hostutil api;
+    const testsupport::ImportPatch malloc_patch(api.lib.handle(), "msvcrt.dll", "malloc",
+                                                reinterpret_cast<const void*>(&FailingMalloc));
+    const testsupport::ImportPatch calloc_patch(api.lib.handle(), "msvcrt.dll", "calloc",
+                                                reinterpret_cast<const void*>(&FailingCalloc));
+    const testsupport::ImportPatch realloc_patch(api.lib.handle(), "msvcrt.dll", "realloc",
+                                                 reinterpret_cast<const void*>(&FailingRealloc));
+    ASSERT_TRUE(malloc_patch.ok() && calloc_patch.ok() && realloc_patch.ok());
+    g_real_malloc = malloc_patch.original<decltype(&std::malloc)>();
+    g_real_calloc = calloc_patch.original<decltype(&std::calloc)>();
+    g_real_realloc = realloc_patch.original<decltype(&std::realloc)>();
+
+    const auto contained = [](const char* what, auto&& call) {
+        g_failing_allocations = 1;
+        try {
+            call();
+        } catch (...) {
+            ADD_FAILURE() << what << " let an exception out";
+        }
+        g_failing_allocations = 0;
+    };
+    contained("core_uninitTray", [&] { EXPECT_EQ(api.core_uninitTray(), 0); });
+    contained("core_ShowIcon", [&] { api.core_ShowIcon(); });
+    // Without a tray window Wine's shell accepts an icon of no window: take it away again.
+    NOTIFYICONDATAW stray{};
+    stray.cbSize = sizeof stray;
+    stray.uID = 1;
+    ::Shell_NotifyIconW(NIM_DELETE, &stray);
+    contained("core_HideIcon", [&] { EXPECT_EQ(api.core_HideIcon(), 0); });
+    contained("core_flicker(0)", [&] { EXPECT_EQ(api.core_flicker(0), 0); });
+    contained("core_SetTrayIconTip", [&] { EXPECT_EQ(api.core_SetTrayIconTip(std::wstring(200, L'x').c_str()), 0); });
+    contained("core_SetTrayIconFromBase64", [&] { EXPECT_FALSE(api.core_SetTrayIconFromBase64("TWFu")); });
+    contained("core_SetTrayIconFromFile", [&] { EXPECT_TRUE(api.core_SetTrayIconFromFile(L"C:\\no\\such.png")); });
+    contained("core_initTray", [&] { EXPECT_EQ(api.core_initTray(0, nullptr), -1); });
+    // With memory again, the tray starts: a failed start left nothing behind.
+    EXPECT_EQ(api.core_initTray(0, nullptr), 0);
+    EXPECT_EQ(api.core_uninitTray(), 0);
 }
 
 TEST(TrayWithoutInit, UninitAndQueriesWithoutATray) {

@@ -1,14 +1,19 @@
 // getWindowInfo against real windows made by a helper process under Xvfb.
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 #include <windows.h>
 
 #include "hostutil_api.h"
+#include "testsupport/import_patch.h"
 #include "testsupport/process.h"
+#include "testsupport/wait.h"
 #include "wincore/text.h"
+#include "wincore/unique_resource.h"
 
 namespace {
 
@@ -139,6 +144,114 @@ TEST_F(WindowInfoTest, ListIsInZOrderAndTheBufferIsReplacedByTheNextCall) {
         if (cls.find("HostutilProbe.") == 0 && cls.find("." + utag) != std::string::npos) order_again.push_back(cls);
     }
     EXPECT_EQ(order_again, order);
+}
+
+// A visible top-level window of this thread, of a class of its own.
+HWND ShowProbe(const std::wstring& cls, const std::wstring& title) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = cls.c_str();
+    ::RegisterClassExW(&wc);
+    HWND window = ::CreateWindowExW(0, cls.c_str(), title.c_str(), WS_POPUP, 60, 60, 80, 40, nullptr, nullptr,
+                                    wc.hInstance, nullptr);
+    ::ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
+}
+
+// A window of this process on a thread of its own, which makes it and then stays busy
+// (not dispatching messages) until released, as a client's thread may be while it waits
+// for the thread that lists the windows. Released (and its window gone) at the end.
+class BusyWindowThread {
+public:
+    BusyWindowThread(std::wstring cls, std::wstring title) : m_class(std::move(cls)), m_title(std::move(title)) {
+        m_thread = std::thread([this] {
+            HWND window = ShowProbe(m_class, m_title);
+            ::SetEvent(m_ready.get());
+            ::WaitForSingleObject(m_release.get(), 120000);  // busy: no message is dispatched
+            testsupport::PumpMessages();                      // what was sent meanwhile
+            ::DestroyWindow(window);
+        });
+    }
+    ~BusyWindowThread() {
+        Release();
+        m_thread.join();
+    }
+    bool WaitReady() { return ::WaitForSingleObject(m_ready.get(), 60000) == WAIT_OBJECT_0; }
+    void Release() { ::SetEvent(m_release.get()); }
+
+private:
+    std::wstring m_class, m_title;
+    wincore::UniqueHandle m_ready{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    wincore::UniqueHandle m_release{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    std::thread m_thread;
+};
+
+// Listing the windows while another thread of the same process is busy: the titles are
+// read without a message to that thread, so the list comes at once (it used to wait for
+// the busy thread, for ever when that thread waited for the lister) and still carries the
+// busy window's whole title (longer than the first buffer it is read into).
+TEST(WindowInfoOwnProcess, ListingNeverWaitsForABusyThreadOfTheCallersProcess) {
+    hostutil_test::Hostutil api;
+    const std::wstring cls = L"HostutilProbe.Busy." + std::to_wstring(::GetCurrentProcessId());
+    const std::wstring title = L"busy " + std::wstring(300, L'忙') + L" " + std::wstring(400, L'x') + L" end";
+    BusyWindowThread busy(cls, title);
+    ASSERT_TRUE(busy.WaitReady());
+
+    std::atomic<bool> listed{false};
+    std::string text;
+    std::thread lister([&] {
+        text = api.getWindowInfo(L"", cls.c_str(), false, false);
+        listed = true;
+    });
+    const bool in_time = testsupport::WaitUntil([&] { return listed.load(); }, 30000);
+    busy.Release();  // lets a lister that waits for it go on
+    lister.join();
+    EXPECT_TRUE(in_time) << "getWindowInfo waited for a busy thread of its own process";
+    const json list = json::parse(text);
+    ASSERT_EQ(list.size(), 1u) << text;
+    EXPECT_EQ(list[0]["title"], wincore::WideToUtf8(title));
+    EXPECT_EQ(list[0]["th32ProcessID"], ::GetCurrentProcessId());
+}
+
+// A window destroyed while the list is being made (here: while the library reads its
+// class name) is left out, and the windows below it are still listed.
+HWND g_victim = nullptr;
+decltype(&::GetClassNameW) g_real_class_name = nullptr;
+
+int WINAPI DestroyingClassName(HWND window, LPWSTR name, int size) {
+    if (window == g_victim) {
+        ::DestroyWindow(window);
+        g_victim = nullptr;
+    }
+    return g_real_class_name(window, name, size);
+}
+
+TEST(WindowInfoOwnProcess, WindowDestroyedWhileListedIsLeftOutAndTheWalkGoesOn) {
+    hostutil_test::Hostutil api;
+    const std::wstring tag = std::to_wstring(::GetCurrentProcessId());
+    HWND below = ShowProbe(L"HostutilProbe.Below." + tag, L"below");
+    g_victim = ShowProbe(L"HostutilProbe.Victim." + tag, L"victim");  // made later: above `below`
+    ASSERT_TRUE(below && g_victim);
+
+    testsupport::ImportPatch patch(api.lib.handle(), "user32.dll", "GetClassNameW",
+                                   reinterpret_cast<const void*>(&DestroyingClassName));
+    ASSERT_TRUE(patch.ok());
+    g_real_class_name = patch.original<decltype(&::GetClassNameW)>();
+    const std::string text = api.getWindowInfo(L"", L"", false, false);
+    EXPECT_EQ(g_victim, nullptr) << "the victim was reached and destroyed during the walk";
+
+    const json list = json::parse(text);
+    bool below_listed = false;
+    for (const auto& e : list) {
+        EXPECT_NE(e["th32ProcessID"], 0) << "a destroyed window's empty entry: " << e.dump();
+        EXPECT_NE(e["class"], "") << e.dump();
+        EXPECT_NE(e["class"], "HostutilProbe.Victim." + wincore::WideToUtf8(tag));
+        below_listed |= e["class"] == "HostutilProbe.Below." + wincore::WideToUtf8(tag);
+    }
+    EXPECT_TRUE(below_listed) << "the walk stopped at the destroyed window: " << text;
+    ::DestroyWindow(below);
 }
 
 }  // namespace
