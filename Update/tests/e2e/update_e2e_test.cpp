@@ -172,6 +172,16 @@ std::vector<ClientStart> ClientStarts(const std::string& log) {
     return out;
 }
 
+// A JSON string of `w`.
+std::string JsonString(const std::wstring& w) {
+    std::string s;
+    for (char c : WideToUtf8(w)) {
+        if (c == '\\' || c == '"') s += '\\';
+        s += c;
+    }
+    return "\"" + s + "\"";
+}
+
 // One run of Update.exe with a scratch folder, a log for the fake installer and
 // client, and helpers for its windows.
 class UpdateRun {
@@ -200,6 +210,23 @@ public:
         m_proc = std::make_unique<ChildProcess>(L"Update.exe", args, false);
     }
     void StartJson(const std::string& json) { Start(wincore::Utf8ToWide(json)); }
+    // An automatic update from `url` as the client starts it, with the run's client
+    // folder (where the fake installer puts the client) as its "pwd".
+    void StartUpdate(const std::string& url) {
+        StartJson("{\"url\":\"" + url + "\",\"host\":\"localhost\",\"pwd\":" + JsonString(m_dir + L"\\client") +
+                  ",\"isUpdate\":true}");
+    }
+    // The same, with an installer that, once it has installed, waits until
+    // ReleaseInstaller() (at most two minutes).
+    void StartUpdateWithWaitingInstaller(const std::string& url) {
+        const std::wstring name = testsupport::UniqueName(L"installer-go");
+        m_release.reset(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+        ASSERT_TRUE(m_release);
+        ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_WAIT", name.c_str());
+        StartUpdate(url);
+        ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_WAIT", nullptr);
+    }
+    void ReleaseInstaller() { ::SetEvent(m_release.get()); }
     long Wait(DWORD ms = 60000) { return m_proc->Wait(ms); }
     DWORD Pid() const { return m_proc->pid(); }
 
@@ -311,21 +338,13 @@ private:
     std::wstring m_dir, m_log;
     std::unique_ptr<ChildProcess> m_proc;
     std::set<std::wstring> m_foldersBefore;
+    wincore::UniqueHandle m_release;
     HWND m_lastBox = nullptr;
 };
 
 // What the test build's Update.exe writes to the log when the run-time's clean-up runs
 // its static destructors (an end with no flow left running).
 constexpr char kStaticDestructors[] = "updater static destructors ran";
-
-std::string JsonString(const std::wstring& w) {
-    std::string s;
-    for (char c : WideToUtf8(w)) {
-        if (c == '\\' || c == '"') s += '\\';
-        s += c;
-    }
-    return "\"" + s + "\"";
-}
 
 std::string GoodMd5() {
     std::string md5 = ReadFileText(Served(L"good.md5"));
@@ -443,8 +462,7 @@ TEST(UpdateE2E, NothingStartsWithoutARecordedFolder) {
     ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_64KEY));
     UpdateRun run(L"unrecorded");
     ::SetEnvironmentVariableW(L"TORVIA_TEST_NO_RECORD", L"1");
-    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"pwd\":" + JsonString(run.Dir() + L"\\client") +
-                  ",\"isUpdate\":true}");
+    run.StartUpdate("/files/good.exe");
     ::SetEnvironmentVariableW(L"TORVIA_TEST_NO_RECORD", nullptr);
     ASSERT_EQ(run.WaitNoBox(), 0);
     ASSERT_TRUE(run.WaitLog("installer installed=")) << run.Log();
@@ -659,13 +677,7 @@ void Intrude(const std::wstring& path, Intrusions& n, std::vector<wincore::Uniqu
 // the changes here.
 TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
     UpdateRun run(L"kept");
-    const std::wstring go = testsupport::UniqueName(L"installer-go");
-    const wincore::UniqueHandle release(::CreateEventW(nullptr, TRUE, FALSE, go.c_str()));
-    ASSERT_TRUE(release);
-    ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_WAIT", go.c_str());
-    run.StartJson("{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"pwd\":" + JsonString(run.Dir() + L"\\client") +
-                  ",\"isUpdate\":true}");
-    ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_WAIT", nullptr);
+    run.StartUpdateWithWaitingInstaller("/slow/good.exe");
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
 
@@ -689,7 +701,7 @@ TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
             return now == kRunning && phase[kRunning].tries >= 20;
         },
         120000, 1);
-    ::SetEvent(release.get());
+    run.ReleaseInstaller();
     views.clear();
     ASSERT_FALSE(file.empty()) << "no installer in a download folder of " << WideToUtf8(ProgramData());
     const char* names[] = {"downloading", "between download and start", "installer running"};
@@ -1053,8 +1065,7 @@ TEST(UpdateE2E, TheCallersEnvironmentDoesNotChooseTheFolder) {
             ::SetEnvironmentVariableW(L"APPDATA", nullptr);
         else
             for (const wchar_t* name : names) ::SetEnvironmentVariableW(name, callers.c_str());
-        run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"pwd\":" +
-                      JsonString(run.Dir() + L"\\client") + ",\"isUpdate\":true}");
+        run.StartUpdate("/files/good.exe");
         for (int i = 0; i < 3; ++i) ::SetEnvironmentVariableW(names[i], saved[i].empty() ? nullptr : saved[i].c_str());
         ASSERT_EQ(run.WaitNoBox(), 0) << (unset ? "APPDATA unset" : "the caller's folders");
         EXPECT_TRUE(run.WaitLog("client cwd=")) << run.Log();
@@ -1086,13 +1097,7 @@ TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
 // leave the installer running alone and the client never started, with success reported.
 TEST(UpdateE2E, ClosingIsRefusedWhileInstalling) {
     UpdateRun run(L"noclose");
-    const std::wstring go = testsupport::UniqueName(L"installer-go");
-    const wincore::UniqueHandle release(::CreateEventW(nullptr, TRUE, FALSE, go.c_str()));
-    ASSERT_TRUE(release);
-    ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_WAIT", go.c_str());
-    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"pwd\":" + JsonString(run.Dir() + L"\\client") +
-                  ",\"isUpdate\":true}");
-    ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_WAIT", nullptr);
+    run.StartUpdateWithWaitingInstaller("/files/good.exe");
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
     ASSERT_TRUE(run.WaitLog("installer waiting")) << run.Log();
@@ -1120,7 +1125,7 @@ TEST(UpdateE2E, ClosingIsRefusedWhileInstalling) {
         ASSERT_EQ(run.Wait(0), -1) << a.name << " ended the updater while the installer ran";
         ASSERT_TRUE(::IsWindow(dlg)) << a.name;
     }
-    ::SetEvent(release.get());
+    run.ReleaseInstaller();
     EXPECT_EQ(run.WaitNoBox(), 0);
     EXPECT_TRUE(run.WaitLog("client cwd=")) << run.Log();
 }
@@ -1131,8 +1136,7 @@ TEST(UpdateE2E, ClosingIsRefusedWhileInstalling) {
 TEST(UpdateE2E, AFailedInstallerIsReported) {
     UpdateRun run(L"installfail");
     ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_EXIT", L"3");
-    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"pwd\":" + JsonString(run.Dir() + L"\\client") +
-                  ",\"isUpdate\":true}");
+    run.StartUpdate("/files/good.exe");
     ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_EXIT", nullptr);
     EXPECT_EQ(run.Box(), L"Installer failed with exit code 3");
     EXPECT_EQ(run.Wait(), 3);
