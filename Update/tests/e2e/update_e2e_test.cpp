@@ -1156,6 +1156,42 @@ TEST(UpdateE2E, TheConnectionGoesToTheCheckedHost) {
     EXPECT_TRUE(run.WaitLog("client cwd=")) << run.Log();
 }
 
+// One string value of HKEY_LOCAL_MACHINE set for a scope and put back as it was after
+// it, also when the test stops early (other programs of the prefix read it too).
+class MachineValue {
+public:
+    MachineValue(const wchar_t* key, const wchar_t* name, DWORD type) : m_key(key), m_name(name), m_type(type) {
+        wchar_t saved[1024] = {};
+        DWORD size = sizeof(saved);
+        m_read = ::RegGetValueW(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                                nullptr, saved, &size) == ERROR_SUCCESS;
+        m_saved = saved;
+    }
+    ~MachineValue() { Restore(); }
+    MachineValue(const MachineValue&) = delete;
+    MachineValue& operator=(const MachineValue&) = delete;
+    // False when the value could not be read (nothing to put back) or set.
+    bool Point(const std::wstring& value) {
+        m_set = m_read && Set(value);
+        return m_set;
+    }
+    void Restore() {
+        if (m_set) Set(m_saved);
+        m_set = false;
+    }
+
+private:
+    bool Set(const std::wstring& value) const {
+        return ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, m_key, m_name, m_type, value.c_str(),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    const wchar_t* m_key;
+    const wchar_t* m_name;
+    DWORD m_type;
+    bool m_read = false, m_set = false;
+    std::wstring m_saved;
+};
+
 // A write that fails (a full disk) is a failed download naming it, and what was
 // written goes with its folder. The program-data folder (which Wine takes from the
 // registry, where only administrators write) is pointed at a 64 KiB file system for the
@@ -1174,21 +1210,13 @@ TEST(UpdateE2E, AFullDiskFailsTheDownload) {
     ::RemoveDirectoryW(probe.c_str());
     if (!made || !seen)
         GTEST_SKIP() << WideToUtf8(full) << " was mounted after the wineserver started (tools/services.sh stop, then start)";
-    const wchar_t key[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
-    wchar_t saved[MAX_PATH] = {};
-    DWORD size = sizeof(saved);
-    ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, key, L"Common AppData", RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
-                             saved, &size),
-              ERROR_SUCCESS);
-    auto point = [&](const std::wstring& to) {
-        return ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, L"Common AppData", REG_EXPAND_SZ, to.c_str(),
-                                 static_cast<DWORD>((to.size() + 1) * sizeof(wchar_t)));
-    };
-    ASSERT_EQ(point(full), ERROR_SUCCESS);
+    MachineValue programData(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                             L"Common AppData", REG_EXPAND_SZ);
+    ASSERT_TRUE(programData.Point(full));
     UpdateRun run(L"fulldisk");
     run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
     const std::wstring text = run.AnswerBox();
-    point(saved);
+    programData.Restore();
     EXPECT_EQ(text, L"WriteFile failed (0x00000070)\n");  // ERROR_DISK_FULL
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
@@ -1210,23 +1238,16 @@ TEST(UpdateE2E, AFullDiskFailsTheDownload) {
 // browser opens https addresses and a test cannot stand in for it.
 TEST(UpdateE2E, TheAgreementPageIsOpenedByTheShell) {
     if (!UnderWine()) GTEST_SKIP() << "the https handler is replaced under Wine only";
-    const wchar_t key[] = L"Software\\Classes\\https\\shell\\open\\command";
-    wchar_t saved[1024] = {};
-    DWORD size = sizeof(saved);
-    ASSERT_EQ(::RegGetValueW(HKEY_LOCAL_MACHINE, key, nullptr, RRF_RT_REG_SZ, nullptr, saved, &size), ERROR_SUCCESS);
+    MachineValue https(L"Software\\Classes\\https\\shell\\open\\command", nullptr, REG_SZ);
     UpdateRun run(L"agreement");
     const std::wstring browser = run.Dir() + L"\\browser\\browser.exe";
     Plant(browser, run.Dir() + L"\\events.log");
-    auto handler = [&](const std::wstring& command) {
-        return ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, key, nullptr, REG_SZ, command.c_str(),
-                                 static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
-    };
-    ASSERT_EQ(handler(L"\"" + browser + L"\" \"%1\""), ERROR_SUCCESS);
+    ASSERT_TRUE(https.Point(L"\"" + browser + L"\" \"%1\""));
     run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}");
     HWND dlg = run.Dialog();
     if (dlg) ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_AGREEMENT, BN_CLICKED), 0);
     const bool opened = run.WaitLog("client parent=");
-    handler(saved);
+    https.Restore();
     Unplant(browser);
     ASSERT_TRUE(dlg);
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
