@@ -61,9 +61,11 @@ std::optional<DWORD> RunHiddenProcess(const std::wstring& commandLine) {
 
 namespace {
 
-// Deletes the installer and its folder, then shows which check failed.
-UINT Reject(InstallerStore& store, update::ProofFailure failure, update::ProofRound round) {
+// Deletes the installer and its folder, then shows which check failed. Nothing is
+// being installed any more: the window may be closed again.
+UINT Reject(InstallContext& job, InstallerStore& store, update::ProofFailure failure, update::ProofRound round) {
     store.Discard();
+    job.installing = false;
     ShowMessage(L"%ls", update::ProofFailureText(failure, round));
     return 0;
 }
@@ -118,19 +120,22 @@ UINT InstallThreadProc(LPVOID param) {
 
     using update::ProofFailure;
     using update::ProofRound;
+    // Write access is given up before anything is proved: from here the file is held
+    // read-only and nobody can change it until the installer has run. A writer that got
+    // in while the download's handle gave way is either proved below or makes the hold
+    // fail: the update fails closed either way.
+    if (!store.HoldForStart()) return Reject(job, store, ProofFailure::Signature, ProofRound::AfterDownload);
     if (const auto failed = ProveInstaller(store.file(), store.path(), job.md5))
-        return Reject(store, *failed, ProofRound::AfterDownload);
+        return Reject(job, store, *failed, ProofRound::AfterDownload);
 
     const std::wstring installDir = update::InstallDirFromBox(job.installDirBox);
     const std::wstring commandLine =
         update::InstallerCommandLine(store.path(), job.isUpdate, job.installLocation, installDir);
 
-    // Write access is given up now; what is proved next is what the held handle
-    // reads, and nobody can change it from here until the installer has run.
-    if (!store.HoldForStart()) return Reject(store, ProofFailure::Signature, ProofRound::BeforeStart);
-    if (!store.AtItsPlace()) return Reject(store, ProofFailure::Location, ProofRound::BeforeStart);
+    // Right before the start: still where it was created, and proved again.
+    if (!store.AtItsPlace()) return Reject(job, store, ProofFailure::Location, ProofRound::BeforeStart);
     if (const auto failed = ProveInstaller(store.file(), store.path(), job.md5))
-        return Reject(store, *failed, ProofRound::BeforeStart);
+        return Reject(job, store, *failed, ProofRound::BeforeStart);
 
     const std::optional<DWORD> installer = RunHiddenProcess(commandLine);
     store.Release();  // the installer stays where it is

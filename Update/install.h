@@ -29,9 +29,9 @@ struct InstallContext {
     std::wstring installDirBox;
     HWND dialog = nullptr;
     HWND progress = nullptr;
-    // Set by the flow once the download has succeeded: from then on the dialog refuses
-    // to close (the installer is proved and run, the client started, then the program
-    // ends), as its hidden close button does.
+    // Set by the flow once the download has succeeded, while the installer is proved and
+    // run and the client started (then the program ends): the dialog refuses to close
+    // meanwhile, as its hidden close button does. Cleared when a check fails.
     std::atomic<bool> installing{false};
 };
 

@@ -288,7 +288,7 @@ void CUpdateDlg::OnCancel() {
     // Esc, Alt+F4, the system menu's close and WM_CLOSE all end up here. Once the
     // installer is being proved and run, the window stays until the flow ends the
     // program: closing it would leave the installer alone and the client unstarted. A
-    // flow that stopped after a failure lets the window close again.
+    // flow that failed a check lets the window close again (while it tells why).
     if (m_install && m_install->installing && InstallFlowRunning()) return;
     Dialog::OnCancel();
 }

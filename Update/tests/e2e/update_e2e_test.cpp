@@ -595,6 +595,22 @@ TEST(UpdateE2E, ManualInstallationIntoADriveRoot) {
 
 constexpr wchar_t kSigFailed[] = L"Installer signature verification failed, file deleted";
 
+// The owner and access list of a file or folder as SDDL text, as the system reads it back.
+std::wstring AccessListOf(const std::wstring& path) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, nullptr, nullptr, &sd) != ERROR_SUCCESS)
+        return L"<unreadable>";
+    LPWSTR text = nullptr;
+    ::ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1,
+                                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text,
+                                                           nullptr);
+    const std::wstring out = text ? text : L"<unreadable>";
+    ::LocalFree(text);
+    ::LocalFree(sd);
+    return out;
+}
+
 // This thread as an ordinary user for one scope: the test's own token with the
 // Administrators group only denying and no privileges, so an access list that lets only
 // SYSTEM and Administrators in keeps it out. (Under Wine, which keeps no access lists of
@@ -674,7 +690,8 @@ void Intrude(const std::wstring& path, Intrusions& n, std::vector<wincore::Uniqu
 // Under Wine the folder's access list is neither kept (what is read back is made from
 // the Unix mode) nor enforced, and every process is elevated: the list and the denied
 // reads are checked on Windows only; share modes, which Wine enforces, are what deny
-// the changes here.
+// the changes here, all but at the one moment the download's handle gives way to the
+// read-only hold, where a change makes the update fail closed.
 TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
     UpdateRun run(L"kept");
     run.StartUpdateWithWaitingInstaller("/slow/good.exe");
@@ -684,7 +701,7 @@ TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
     enum { kDownloading, kBeforeStart, kRunning };
     Intrusions phase[3];
     std::vector<wincore::UniqueView> views;
-    std::wstring file;
+    std::wstring file, sddl;
     testsupport::WaitUntil(
         [&] {
             if (run.Wait(0) != -1 || run.BoxShown()) return true;
@@ -692,6 +709,7 @@ TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
                 const auto left = run.LeftInstallers();
                 if (left.empty()) return false;
                 file = left[0];
+                sddl = AccessListOf(file.substr(0, file.rfind(L'\\')));
             }
             const int now = run.Log().find("installer cmdline") != std::string::npos ? kRunning
                             : ::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL))            ? kDownloading
@@ -704,49 +722,55 @@ TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
     run.ReleaseInstaller();
     views.clear();
     ASSERT_FALSE(file.empty()) << "no installer in a download folder of " << WideToUtf8(ProgramData());
+
+    // Where it is: "<program data>\VELA_Update_<32 hex digits>\VELA_<pid>_<tick>.exe", and
+    // who may open its folder.
+    EXPECT_TRUE(std::regex_match(file, std::wregex(std::regex_replace(ProgramData(), std::wregex(L"\\\\"), L"\\\\") +
+                                                    L"\\\\VELA_Update_[0-9A-F]{32}\\\\VELA_" +
+                                                    std::to_wstring(run.Pid()) + L"_[0-9]+\\.exe")))
+        << WideToUtf8(file);
+    std::printf("download folder's access list as read back: %s\n", WideToUtf8(sddl).c_str());
+    if (!UnderWine()) {
+        EXPECT_EQ(sddl, L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+    }
+
     const char* names[] = {"downloading", "between download and start", "installer running"};
+    int changed = 0;
     for (int i = 0; i < 3; ++i) {
         const Intrusions& n = phase[i];
         std::printf("%s: %d tries, read %d, write %d, mapped %d, delete %d, rename %d\n", names[i], n.tries, n.read,
                     n.write, n.mapped, n.removed, n.renamed);
-        EXPECT_GT(n.tries, 0) << names[i];
-        EXPECT_EQ(n.write + n.mapped + n.removed + n.renamed, 0) << names[i];
+        changed += n.write + n.mapped + n.removed + n.renamed;
         if (!UnderWine()) {
             EXPECT_EQ(n.read, 0) << names[i];
         }
     }
+    EXPECT_EQ(phase[kRunning].write + phase[kRunning].mapped + phase[kRunning].removed + phase[kRunning].renamed, 0);
+    if (changed != 0) {
+        // Where access lists are not enforced (Wine), a writer can get in at the moment
+        // the download's handle gives way to the read-only hold (a handle that can coexist
+        // with a writer must share writing): the hold then fails, the proof sees its
+        // bytes, or the file is no longer where it was created, and the update fails
+        // closed. (A file another process still has mapped cannot be deleted: it stays in
+        // its folder, unstarted.) On Windows the access list keeps the writer out.
+        EXPECT_TRUE(UnderWine()) << "another process of the user changed the installer";
+        const std::wstring text = run.AnswerBox();
+        EXPECT_TRUE(text == kSigFailed || text == L"Installer path check failed, file deleted") << WideToUtf8(text);
+        EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
+        const wincore::UniqueHandle flow = run.OpenLastBoxThread();
+        run.PressOk();
+        EXPECT_EQ(::WaitForSingleObject(flow.get(), 15000), WAIT_OBJECT_0);
+        ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.Wait(15000), 0);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_GT(phase[i].tries, 0) << names[i];
     EXPECT_EQ(run.WaitNoBox(), 0);
     EXPECT_TRUE(run.WaitLog("client cwd=")) << run.Log();
     const std::string log = run.Log();
     EXPECT_NE(log.find("installer image=as signed"), std::string::npos) << log;
     ExpectHeldWhileRunning(log);
-
-    // Where it is: "<program data>\VELA_Update_<32 hex digits>\VELA_<pid>_<tick>.exe", left
-    // in place after the update.
-    const std::wstring folder = file.substr(0, file.rfind(L'\\'));
-    EXPECT_TRUE(std::regex_match(file, std::wregex(std::regex_replace(ProgramData(), std::wregex(L"\\\\"), L"\\\\") +
-                                                    L"\\\\VELA_Update_[0-9A-F]{32}\\\\VELA_" +
-                                                    std::to_wstring(run.Pid()) + L"_[0-9]+\\.exe")))
-        << WideToUtf8(file);
-    EXPECT_EQ(run.LeftInstallers().size(), 1u);
-    // The folder's access list, read back.
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    PSID owner = nullptr;
-    PACL dacl = nullptr;
-    ASSERT_EQ(::GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                      &owner, nullptr, &dacl, nullptr, &sd),
-              static_cast<DWORD>(ERROR_SUCCESS));
-    LPWSTR text = nullptr;
-    ::ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1,
-                                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text,
-                                                           nullptr);
-    std::printf("download folder's access list as read back: %s\n", text ? WideToUtf8(text).c_str() : "?");
-    const std::wstring sddl = text ? text : L"";
-    ::LocalFree(text);
-    ::LocalFree(sd);
-    if (!UnderWine()) {
-        EXPECT_EQ(sddl, L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
-    }
+    EXPECT_EQ(run.LeftInstallers().size(), 1u);  // left in place after the update
 }
 
 // A writer hammers the downloaded installer from the download's start until the
