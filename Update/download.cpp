@@ -15,22 +15,12 @@
 #include "wincore/unique_resource.h"
 #include "wincore/winhttp.h"
 
-// The download's open handles and the target file's name. Destroyed after a failure
-// (once the caller has reported it), it closes and deletes the file, then closes the
-// request, the connection and the root handle.
+// The download's open WinHTTP handles. Destroyed after a failure (once the caller has
+// reported it and removed the partial file), it closes the request, the connection and
+// the root handle, in that order.
 struct DownloadLeftovers {
     // Declared in reverse closing order: request, connection, root handle.
     wincore::UniqueHInternet session, connect, request;
-    wincore::UniqueHandle file;
-    std::wstring filePath;
-
-    ~DownloadLeftovers() {
-        file.reset();
-        if (!filePath.empty()) ::DeleteFileW(filePath.c_str());
-        request.reset();
-        connect.reset();
-        session.reset();
-    }
 };
 
 DownloadResult::DownloadResult() = default;
@@ -40,14 +30,19 @@ DownloadResult::DownloadResult(DownloadResult&&) noexcept = default;
 DownloadResult::~DownloadResult() = default;
 
 namespace {
-// True for a 3xx answer that names where to go, with that place in `location`.
-bool IsRedirect(HINTERNET request, std::wstring& location) {
+// The answer's status code; 0 when it cannot be read.
+DWORD StatusOf(HINTERNET request) {
     DWORD status = 0, size = sizeof(status);
     if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                                WINHTTP_HEADER_NAME_BY_INDEX, &status, &size, WINHTTP_NO_HEADER_INDEX))
-        return false;
+        return 0;
+    return status;
+}
+
+// True for a 3xx answer that names where to go, with that place in `location`.
+bool IsRedirect(HINTERNET request, DWORD status, std::wstring& location) {
     if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) return false;
-    size = 0;
+    DWORD size = 0;
     ::WinHttpQueryHeaders(request, WINHTTP_QUERY_LOCATION, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
                           &size, WINHTTP_NO_HEADER_INDEX);
     if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return false;
@@ -61,9 +56,28 @@ bool IsRedirect(HINTERNET request, std::wstring& location) {
     return true;
 }
 
+// The announced content length: true with its value when the answer names one made of
+// decimal digits only.
+bool AnnouncedLength(HINTERNET request, unsigned long long& length) {
+    wchar_t text[32] = {};
+    DWORD size = sizeof(text);
+    if (!::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+                               WINHTTP_NO_HEADER_INDEX))
+        return false;
+    unsigned long long value = 0;
+    const wchar_t* p = text;
+    for (; *p >= L'0' && *p <= L'9'; ++p) {
+        if (value > (~0ull - 9) / 10) return false;
+        value = value * 10 + static_cast<unsigned>(*p - L'0');
+    }
+    if (p == text || *p != L'\0') return false;
+    length = value;
+    return true;
+}
+
 }  // namespace
 
-DownloadResult DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, HWND progress) {
+DownloadResult DownloadFile(std::wstring host, std::wstring path, const DownloadTarget& target, HWND progress) {
     using update::DownloadStep;
     // The bar starts from 0 on every call, also when the host is then refused.
     ::SendMessageW(progress, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
@@ -73,11 +87,12 @@ DownloadResult DownloadFile(std::wstring host, std::wstring path, std::wstring f
                                      update::settings::kAllowedUpdateDomain))
         return DownloadResult({DownloadStep::HostRefused, update::DownloadFailureText(DownloadStep::HostRefused, 0, host)},
                               nullptr);  // no file touched, nothing open
+    // The connection goes to the very name that passed, not to the text around it.
+    host = update::CanonicalUpdateHost(host);
     path = update::NormalizeUrlPath(std::move(path));
 
     auto held = std::make_unique<DownloadLeftovers>();
-    held->filePath = std::move(filePath);
-    // The failure's message names the system error code of the step that failed.
+    // The failure's message names the code of the step that failed.
     auto fail = [&](DownloadStep step, DWORD error = ::GetLastError()) {
         return DownloadResult({step, update::DownloadFailureText(step, error, {})}, std::move(held));
     };
@@ -94,6 +109,7 @@ DownloadResult DownloadFile(std::wstring host, std::wstring path, std::wstring f
     // here instead, each one only to a host that passes the same allow-list, over
     // HTTPS on port 443, and at most kMaxRedirects of them.
     constexpr int kMaxRedirects = 10;
+    DWORD status = 0;
     for (int hops = 0;; ++hops) {
         held->connect.reset(::WinHttpConnect(held->session.get(), host.c_str(), INTERNET_DEFAULT_HTTPS_PORT, 0));
         if (!held->connect) return fail(DownloadStep::Connect);
@@ -110,56 +126,60 @@ DownloadResult DownloadFile(std::wstring host, std::wstring path, std::wstring f
             return fail(DownloadStep::Send);
         if (!::WinHttpReceiveResponse(request, nullptr)) return fail(DownloadStep::Receive);
 
+        status = StatusOf(request);
         std::wstring location;
-        if (!IsRedirect(request, location)) break;
-        update::RedirectTarget target;
-        if (!update::ResolveRedirect(host, path, location, target)) return refuseHost(location);
-        if (!update::IsUpdateHostAllowed(target.host, update::settings::kDefaultUpdateHost,
+        if (!IsRedirect(request, status, location)) break;
+        update::RedirectTarget next;
+        if (!update::ResolveRedirect(host, path, location, next)) return refuseHost(location);
+        if (!update::IsUpdateHostAllowed(next.host, update::settings::kDefaultUpdateHost,
                                          update::settings::kAllowedUpdateDomain))
-            return refuseHost(target.host);
+            return refuseHost(next.host);
         // The host is allowed, but not the way to reach it.
-        if (target.scheme != L"https" || target.port != INTERNET_DEFAULT_HTTPS_PORT) return refuseHost(location);
+        if (next.scheme != L"https" || next.port != INTERNET_DEFAULT_HTTPS_PORT) return refuseHost(location);
         if (hops == kMaxRedirects) return fail(DownloadStep::Receive, ERROR_WINHTTP_REDIRECT_FAILED);
-        host = target.host;
-        path = target.path;
+        host = update::CanonicalUpdateHost(next.host);
+        path = next.path;
         held->request.reset();
         held->connect.reset();
     }
+    // Only the installer itself is the file: an error page (404, 500, ...) is a failed
+    // download, not an installer for the proofs to refuse.
+    if (status != 200) return fail(DownloadStep::Status, status);
 
-    // The total from the content length; 0 when the response gives none. The status
-    // code is not examined: the body is the file, and the proofs judge it later.
+    // The total from the content length; 0 when the answer gives none.
     const HINTERNET request = held->request.get();
-    wchar_t lengthText[32] = {};
-    DWORD lengthSize = sizeof(lengthText);
-    DWORD total = 0;
-    if (::WinHttpQueryHeaders(request, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText,
-                              &lengthSize, WINHTTP_NO_HEADER_INDEX))
-        total = static_cast<DWORD>(std::wcstoul(lengthText, nullptr, 10));
+    unsigned long long announced = 0;
+    const bool hasLength = AnnouncedLength(request, announced);
+    const DWORD total = announced > 0xFFFFFFFFull ? 0xFFFFFFFFul : static_cast<DWORD>(announced);
 
-    held->file.reset(::CreateFileW(held->filePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                   FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!held->file) return fail(DownloadStep::CreateFile);
+    const HANDLE file = target();
+    if (!file || file == INVALID_HANDLE_VALUE) return fail(DownloadStep::CreateFile);
 
     BYTE buffer[4096];
     unsigned long long received = 0;
-    DWORD available = 0;
-    while (::WinHttpQueryDataAvailable(request, &available) && available != 0) {
+    for (;;) {
+        DWORD available = 0;
+        if (!::WinHttpQueryDataAvailable(request, &available)) return fail(DownloadStep::QueryData);
+        if (available == 0) break;  // the end of the body
         DWORD got = 0;
-        ::WinHttpReadData(request, buffer, available < sizeof(buffer) ? available : sizeof(buffer), &got);
+        if (!::WinHttpReadData(request, buffer, available < sizeof(buffer) ? available : sizeof(buffer), &got))
+            return fail(DownloadStep::Read);
         DWORD written = 0;
-        ::WriteFile(held->file.get(), buffer, got, &written, nullptr);
+        if (!::WriteFile(file, buffer, got, &written, nullptr)) return fail(DownloadStep::Write);
+        if (written != got) return fail(DownloadStep::Write, ERROR_DISK_FULL);
         received += got;
         if (total != 0) {
             const int percent = update::DownloadPercent(received, total);
             if (percent > static_cast<int>(::SendMessageW(progress, PBM_GETPOS, 0, 0)))
                 ::SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
         }
-        available = 0;
     }
-    // The file is complete: it stays, and the handles close (file, request, connection,
-    // root handle).
-    held->file.reset();
-    held->filePath.clear();
+    // A connection that ended early (or a server that sent more than it said) left
+    // another file than the one announced.
+    if (hasLength && received != announced)
+        return DownloadResult({DownloadStep::Receive, update::IncompleteDownloadText(received, announced)},
+                              std::move(held));
+    // The file is complete: the handles close (request, connection, root handle).
     held.reset();
     return DownloadResult();
 }

@@ -3,6 +3,7 @@
 // moving the progress control as it goes. It shows nothing itself: a failure comes
 // back to the install flow, which tells the user.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,10 +20,9 @@ struct DownloadFailure {
 // What a failed download still holds (download.cpp).
 struct DownloadLeftovers;
 
-// DownloadFile's answer. A failed download still holds what it had open (the target
-// file's name, the WinHTTP handles) and lets go of it only when the result is
-// destroyed: the caller reports the failure first, then the partial file is deleted
-// and the handles closed, in that order.
+// DownloadFile's answer. A failed download still holds the WinHTTP handles it had open
+// and lets go of them only when the result is destroyed: the caller reports the failure
+// first, then removes the partial file (the file is the caller's), then the handles close.
 class DownloadResult {
 public:
     DownloadResult();  // a download that ran to its end
@@ -41,5 +41,13 @@ private:
     std::unique_ptr<DownloadLeftovers> m_leftovers;
 };
 
-// GETs `path` from `host` into `filePath`, with the progress protocol on `progress`.
-DownloadResult DownloadFile(std::wstring host, std::wstring path, std::wstring filePath, HWND progress);
+// Creates the file a download writes into, once the answer has come (the download's
+// CreateFile step): its handle, open for writing, which the caller keeps and closes; or
+// null, with the thread's last error saying why.
+using DownloadTarget = std::function<HANDLE()>;
+
+// GETs `path` from `host` (connecting to the name the allow-list checked) into the file
+// `target` creates, with the progress protocol on `progress`. Succeeds only when the
+// answer was 200, every read and write succeeded, and as many bytes arrived as the
+// answer announced (when it announced a length).
+DownloadResult DownloadFile(std::wstring host, std::wstring path, const DownloadTarget& target, HWND progress);

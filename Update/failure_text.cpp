@@ -1,5 +1,5 @@
 // The failure texts of the download and the proofs, exactly as the user has always
-// seen them.
+// seen them, and those of a failed installer and of a client that could not be started.
 
 #include "failure_text.h"
 
@@ -8,7 +8,7 @@
 namespace update {
 
 namespace {
-// The format of each step that names a system error code.
+// The format of each step that names a code: a system error code, or Status's HTTP status.
 const wchar_t* ErrorFormat(DownloadStep step) {
     switch (step) {
     case DownloadStep::Open: return L"WinHttpOpen failed (0x%.8X)\n";
@@ -17,6 +17,11 @@ const wchar_t* ErrorFormat(DownloadStep step) {
     case DownloadStep::Send: return L"WinHttpSendRequest failed (0x%.8X)\n";
     case DownloadStep::Receive: return L"WinHttpReceiveResponse failed (0x%.8X)\n";
     case DownloadStep::CreateFile: return L"CreateFile failed (0x%.8X)\n";
+    case DownloadStep::Folder: return L"CreateDirectory failed (0x%.8X)\n";
+    case DownloadStep::Status: return L"Download failed: HTTP status %u\n";
+    case DownloadStep::QueryData: return L"WinHttpQueryDataAvailable failed (0x%.8X)\n";
+    case DownloadStep::Read: return L"WinHttpReadData failed (0x%.8X)\n";
+    case DownloadStep::Write: return L"WriteFile failed (0x%.8X)\n";
     case DownloadStep::HostRefused: break;
     }
     return nullptr;
@@ -31,11 +36,32 @@ std::wstring DownloadFailureText(DownloadStep step, unsigned error, std::wstring
     return text;
 }
 
+std::wstring IncompleteDownloadText(unsigned long long received, unsigned long long announced) {
+    wchar_t text[96];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"Download incomplete: %llu of %llu bytes\n", received,
+                  announced);
+    return text;
+}
+
 const wchar_t* ProofFailureText(ProofFailure failure, ProofRound round) {
     const bool again = round == ProofRound::BeforeStart;
+    if (failure == ProofFailure::Location) return L"Installer path check failed, file deleted";
     if (failure == ProofFailure::Digest) return again ? L"md5 re-check failed, file deleted" : L"md5 mismatch, file deleted";
     return again ? L"Installer signature re-check failed, file deleted"
                  : L"Installer signature verification failed, file deleted";
+}
+
+std::wstring InstallerFailedText(unsigned long exitCode) {
+    wchar_t text[64];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"Installer failed with exit code %lu", exitCode);
+    return text;
+}
+
+std::wstring ClientNotStartedText(unsigned long error) {
+    wchar_t text[128];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]),
+                  L"Client not started: no desktop shell to start it as the signed-in user (0x%.8lX)\n", error);
+    return text;
 }
 
 }  // namespace update

@@ -1,19 +1,20 @@
-// The install flow: download into the application-data folder, prove the file, run
-// it silently, start the client and end the updater. Whatever stops it is shown here.
+// The install flow: download into a folder only administrators can open, prove the
+// file through the handle that holds it, run it silently, start the client for the
+// signed-in user and end the updater. Whatever stops it is shown here.
 
 #include "install.h"
 
-#include <shellapi.h>
-
-#include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "download.h"
 #include "failure_text.h"
+#include "install_location.h"
+#include "installer_store.h"
 #include "message_box.h"
 #include "update_job.h"
 #include "update_settings.h"
+#include "user_start.h"
 #include "verify.h"
 #include "wincore/unique_resource.h"
 
@@ -24,20 +25,10 @@ void EndProcess(UINT exitCode) {
     ::ExitProcess(exitCode);
 }
 
-std::wstring TemporaryInstallerPath() {
-    wchar_t appData[260] = {};
-    const DWORD n = ::GetEnvironmentVariableW(L"APPDATA", appData, 260);
-    if (n == 0 || n >= 260) return {};
-    wchar_t path[520];
-    std::swprintf(path, 520, L"%ls\\VELA_%u_%u.exe", appData, static_cast<unsigned>(::GetCurrentProcessId()),
-                  static_cast<unsigned>(::GetTickCount()));
-    return path;
-}
-
-void RunHiddenProcess(const std::wstring& commandLine) {
+std::optional<DWORD> RunHiddenProcess(const std::wstring& commandLine) {
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     wincore::UniqueHandle readEnd, writeEnd;
-    if (!::CreatePipe(readEnd.put(), writeEnd.put(), &sa, 0)) return;
+    if (!::CreatePipe(readEnd.put(), writeEnd.put(), &sa, 0)) return std::nullopt;
     // Only the write end goes to the child.
     ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
 
@@ -52,7 +43,8 @@ void RunHiddenProcess(const std::wstring& commandLine) {
     std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
     cmd.push_back(L'\0');
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return;
+    if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+        return std::nullopt;
     wincore::UniqueHandle process(pi.hProcess), thread(pi.hThread);
     writeEnd.reset();
 
@@ -60,25 +52,35 @@ void RunHiddenProcess(const std::wstring& commandLine) {
     DWORD got = 0;
     while (::ReadFile(readEnd.get(), buffer, sizeof(buffer), &got, nullptr)) {
     }
+    // The output can close before the program ends (it may close its own handles).
+    ::WaitForSingleObject(process.get(), INFINITE);
+    DWORD code = 0;
+    if (!::GetExitCodeProcess(process.get(), &code)) return std::nullopt;
+    return code;
 }
 
 namespace {
 
-// Holds the installer open from its first proof until it has run: reading is shared,
-// writing, deleting and renaming are not, so no other process can change or swap
-// the file that was proved before it is started.
-wincore::UniqueHandle HoldForProof(const std::wstring& path) {
-    return wincore::UniqueHandle(
-        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-// Deletes the installer (the hold is given up first) and shows which proof failed.
-UINT Reject(wincore::UniqueHandle& hold, const std::wstring& path, update::ProofFailure failure,
-            update::ProofRound round) {
-    hold.reset();
-    ::DeleteFileW(path.c_str());
+// Deletes the installer and its folder, then shows which check failed. Nothing is
+// being installed any more: the window may be closed again.
+UINT Reject(InstallContext& job, InstallerStore& store, update::ProofFailure failure, update::ProofRound round) {
+    store.Discard();
+    job.installing = false;
     ShowMessage(L"%ls", update::ProofFailureText(failure, round));
     return 0;
+}
+
+// Starts the client for the signed-in user, from the folder the installer recorded (an
+// update; read now, after the installer has run) or the one the user chose (a manual
+// installation), never from a folder the job names. Without a usable folder nothing is
+// started; without a desktop shell to ask, nothing is started and the user is told.
+void StartClient(const InstallContext& job, const std::wstring& installDir) {
+    std::wstring recorded;
+    if (job.isUpdate && LookUpInstallLocation(recorded) != InstallLocationLookup::Found) recorded.clear();
+    const std::wstring folder = update::ClientDirectory(job.isUpdate, recorded, installDir);
+    if (folder.empty()) return;
+    if (const HRESULT hr = StartForSignedInUser(update::ClientProgram(folder), folder); FAILED(hr))
+        ShowMessage(L"%ls", update::ClientNotStartedText(static_cast<unsigned long>(hr)).c_str());
 }
 
 }  // namespace
@@ -86,44 +88,65 @@ UINT Reject(wincore::UniqueHandle& hold, const std::wstring& path, update::Proof
 UINT InstallThreadProc(LPVOID param) {
     std::unique_ptr<std::shared_ptr<InstallContext>> owned(static_cast<std::shared_ptr<InstallContext>*>(param));
     const std::shared_ptr<InstallContext> ctx = *owned;
-    const InstallContext& job = *ctx;
+    InstallContext& job = *ctx;
 
-    const std::wstring path = TemporaryInstallerPath();
-    if (path.empty()) {
-        ShowMessage(L"%ls", L"APPDATA is not set, abort update");
-        return 0;
-    }
     if (job.host.empty() || !update::IsUpdateHostAllowed(job.host, update::settings::kDefaultUpdateHost,
                                                          update::settings::kAllowedUpdateDomain)) {
         ShowMessage(L"%ls", L"Update host not allowed, abort update");
         return 0;
     }
-    if (const DownloadResult download = DownloadFile(job.host, job.url, path, job.progress); !download.ok()) {
-        // The partial file is removed and the connection closed once this is answered.
-        ShowMessage(L"%ls", download.failure().text.c_str());
+    InstallerStore store;
+    if (const DWORD error = store.CreateFolder()) {
+        ShowMessage(L"%ls", update::DownloadFailureText(update::DownloadStep::Folder, error, {}).c_str());
         return 0;
     }
-    // Held right after the download closed its (deny-all) handle, before anything else:
-    // a write that got in between is either proved below or makes the hold fail.
-    wincore::UniqueHandle hold = HoldForProof(path);
+    {
+        const DownloadResult download =
+            DownloadFile(job.host, job.url, [&store] { return store.CreateInstallerFile(); }, job.progress);
+        if (!download.ok()) {
+            // The partial file and its folder go once this is answered, then the
+            // connection closes.
+            ShowMessage(L"%ls", download.failure().text.c_str());
+            store.Discard();
+            return 0;
+        }
+    }
 
     // Hide minimize and close and start the installing animation, on the dialog's own
-    // thread. A dialog that is gone simply does not receive it.
+    // thread. A dialog that is gone simply does not receive it. From here on the dialog
+    // refuses to close.
+    job.installing = true;
     ::PostMessageW(job.dialog, WM_UPDATE_INSTALLING, 0, 0);
 
     using update::ProofFailure;
     using update::ProofRound;
-    if (!hold) return Reject(hold, path, ProofFailure::Signature, ProofRound::AfterDownload);
-    if (const auto failed = ProveInstaller(path, job.md5)) return Reject(hold, path, *failed, ProofRound::AfterDownload);
+    // Write access is given up before anything is proved: from here the file is held
+    // read-only and nobody can change it until the installer has run. A writer that got
+    // in while the download's handle gave way is either proved below or makes the hold
+    // fail: the update fails closed either way.
+    if (!store.HoldForStart()) return Reject(job, store, ProofFailure::Signature, ProofRound::AfterDownload);
+    if (const auto failed = ProveInstaller(store.file(), store.path(), job.md5))
+        return Reject(job, store, *failed, ProofRound::AfterDownload);
 
     const std::wstring installDir = update::InstallDirFromBox(job.installDirBox);
-    const update::InstallPlan plan = update::PlanInstall(path, job.isUpdate, job.installLocation, job.pwd, installDir);
+    const std::wstring commandLine =
+        update::InstallerCommandLine(store.path(), job.isUpdate, job.installLocation, installDir);
 
-    if (const auto failed = ProveInstaller(path, job.md5)) return Reject(hold, path, *failed, ProofRound::BeforeStart);
+    // Right before the start: still where it was created, and proved again.
+    if (!store.AtItsPlace()) return Reject(job, store, ProofFailure::Location, ProofRound::BeforeStart);
+    if (const auto failed = ProveInstaller(store.file(), store.path(), job.md5))
+        return Reject(job, store, *failed, ProofRound::BeforeStart);
 
-    RunHiddenProcess(plan.commandLine);
-    hold.reset();
+    const std::optional<DWORD> installer = RunHiddenProcess(commandLine);
+    store.Release();  // the installer stays where it is
 
-    ::ShellExecuteW(nullptr, L"open", plan.clientProgram.c_str(), nullptr, plan.clientDirectory.c_str(), SW_SHOWNORMAL);
-    EndProcess(0);
+    // A failed installer left the old client in place: it is still started, and the
+    // caller that waits for the updater learns of the failure from its exit code.
+    UINT exitCode = 0;
+    if (installer && *installer != 0) {
+        ShowMessage(L"%ls", update::InstallerFailedText(*installer).c_str());
+        exitCode = *installer;
+    }
+    StartClient(job, installDir);
+    EndProcess(exitCode);
 }

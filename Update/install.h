@@ -8,6 +8,8 @@
 // user has closed the dialog those handles are gone and the calls fail harmlessly,
 // while the worker goes on with its own copy until the process ends.
 
+#include <atomic>
+#include <optional>
 #include <string>
 
 #include <windows.h>
@@ -20,7 +22,6 @@ struct InstallContext {
     std::wstring host;
     std::wstring url;
     std::wstring md5;
-    std::wstring pwd;
     std::wstring installLocation;
     bool isUpdate = false;
     // The directory box's text when the installation started (the box is hidden from
@@ -28,21 +29,23 @@ struct InstallContext {
     std::wstring installDirBox;
     HWND dialog = nullptr;
     HWND progress = nullptr;
+    // Set by the flow once the download has succeeded, while the installer is proved and
+    // run and the client started (then the program ends): the dialog refuses to close
+    // meanwhile, as its hidden close button does. Cleared when a check fails.
+    std::atomic<bool> installing{false};
 };
 
 // Worker thread procedure; `param` is a heap-allocated std::shared_ptr<InstallContext>
 // that the worker takes over. Returns 0 after a failure (its message box answered);
-// ends the process with exit code 0 after a success.
+// ends the process after the installer has run: with exit code 0, or with the
+// installer's own exit code when that was not 0.
 UINT InstallThreadProc(LPVOID param);
 
 // Starts `commandLine` with no window and its output into a pipe, and returns once
 // the pipe has been drained (the program and everything that inherited its output
-// have ended).
-void RunHiddenProcess(const std::wstring& commandLine);
-
-// The temporary installer path "%APPDATA%\VELA_<pid>_<tick>.exe"; empty when APPDATA
-// is not set or does not fit in 260 units.
-std::wstring TemporaryInstallerPath();
+// have ended) and the program has ended: its exit code, or nothing when it could not
+// be started.
+std::optional<DWORD> RunHiddenProcess(const std::wstring& commandLine);
 
 // Ends the updater with `exitCode` without running destructors or run-time clean-up
 // under another live thread of it.

@@ -20,6 +20,7 @@ using std::min;
 
 #include "about_dlg.h"
 #include "install.h"
+#include "install_location.h"
 #include "message_box.h"
 #include "pngres/png_resource.h"
 #include "resource.h"
@@ -27,28 +28,10 @@ using std::min;
 #include "skin/progress_layout.h"
 #include "update_job.h"
 #include "update_settings.h"
+#include "user_start.h"
+#include "wincore/com.h"
 #include "wincore/text.h"
 #include "wincore/unique_resource.h"
-
-namespace {
-constexpr wchar_t kUninstallKey[] =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1";
-
-// A REG_SZ value read into 260 units: ask for its size, then read it. False when it
-// is missing or does not fit.
-bool ReadRegText(HKEY key, const wchar_t* name, std::wstring& out) {
-    DWORD size = 0;
-    if (::RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return false;
-    wchar_t buffer[260] = {};
-    DWORD bufferSize = sizeof(buffer);
-    if (size > bufferSize) return false;
-    if (::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &bufferSize) != ERROR_SUCCESS)
-        return false;
-    buffer[259] = L'\0';
-    out = buffer;
-    return true;
-}
-}  // namespace
 
 CUpdateDlg::CUpdateDlg(HWND parent) : Dialog(IDD_UPDATE_DIALOG, parent) {
     m_hIcon = ::LoadIconW(appframe::ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME));
@@ -97,30 +80,18 @@ void CUpdateDlg::ReadJobFromCommandLine(const std::wstring& cmdLine) {
 }
 
 void CUpdateDlg::ReadInstallLocation() {
-    wincore::UniqueHKey key;
-    LONG rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, key.put());
-    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) {
-        rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, 0x2013F, key.put());
-        if (rc != ERROR_SUCCESS) return;
-    } else if (rc == ERROR_ACCESS_DENIED) {
-        ShowMessage(L"%ls", L"请使用管理员身份运行");
-        return;
-    } else if (rc != ERROR_SUCCESS) {
-        ShowMessage(L"%ls", L"注册表读取错误1");
-        return;
+    std::wstring location;
+    switch (LookUpInstallLocation(location)) {
+    case InstallLocationLookup::Found:
+        m_strInstallLocation = location;
+        m_bIsUpdate = 1;
+        break;
+    case InstallLocationLookup::Missing: break;  // not installed: no message
+    case InstallLocationLookup::AccessDenied: ShowMessage(L"%ls", L"请使用管理员身份运行"); break;
+    case InstallLocationLookup::OpenFailed: ShowMessage(L"%ls", L"注册表读取错误1"); break;
+    case InstallLocationLookup::LocationUnreadable: ShowMessage(L"%ls", L"注册表读取错误3"); break;
+    case InstallLocationLookup::VersionUnreadable: ShowMessage(L"%ls", L"注册表读取错误4"); break;
     }
-    std::wstring location, version;
-    if (!ReadRegText(key.get(), L"InstallLocation", location)) {
-        ShowMessage(L"%ls", L"注册表读取错误3");
-        return;
-    }
-    if (!ReadRegText(key.get(), L"DisplayVersion", version)) {
-        ShowMessage(L"%ls", L"注册表读取错误4");
-        return;
-    }
-    key.reset();
-    m_strInstallLocation = location;
-    m_bIsUpdate = 1;
 }
 
 void CUpdateDlg::ReadOwnFileVersion() {
@@ -296,7 +267,6 @@ void CUpdateDlg::OnInstall() {
     m_install->host = m_strHost;
     m_install->url = m_strUrl;
     m_install->md5 = m_strMd5;
-    m_install->pwd = m_strPwd;
     m_install->installLocation = m_strInstallLocation;
     m_install->isUpdate = m_bIsUpdate != 0;
     m_install->installDirBox = dir;
@@ -312,6 +282,15 @@ LRESULT CUpdateDlg::OnInstalling(WPARAM, LPARAM) {
     m_btnClose.ShowWindow(SW_HIDE);
     SetTimer(TIMER_INSTALLING, 1000);
     return 0;
+}
+
+void CUpdateDlg::OnCancel() {
+    // Esc, Alt+F4, the system menu's close and WM_CLOSE all end up here. Once the
+    // installer is being proved and run, the window stays until the flow ends the
+    // program: closing it would leave the installer alone and the client unstarted. A
+    // flow that failed a check lets the window close again (while it tells why).
+    if (m_install && m_install->installing && InstallFlowRunning()) return;
+    Dialog::OnCancel();
 }
 
 void CUpdateDlg::SetOptionsCollapsed(bool bCollapse) {
@@ -343,29 +322,17 @@ void CUpdateDlg::OnAgreement() {
     m_btnAgreement.SetPictures(L.agreement.pictures);
     m_btnAgreement.Invalidate();
     m_btnInstall.Invalidate();
-    ::ShellExecuteW(nullptr, L"open", update::settings::kAgreementUrl, nullptr, nullptr, SW_SHOWNORMAL);
+    // Opened by the user's own shell, not by this elevated program: the browser runs at
+    // the user's level. Without a desktop shell the page is not opened at all.
+    StartForSignedInUser(update::settings::kAgreementUrl, L"");
 }
 
 void CUpdateDlg::OnMinimize() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }
 
 namespace {
-// COM for the picker's thread, apartment-threaded: the new-style picker hosts COM
-// objects and needs it. Undone only when this call was the one that started it.
-class ComApartment {
-public:
-    ComApartment() noexcept : m_hr(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ~ComApartment() {
-        if (SUCCEEDED(m_hr)) ::CoUninitialize();
-    }
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-
-private:
-    HRESULT m_hr;
-};
-
 bool PickFolder(HWND owner, const wchar_t* title, UINT flags, std::wstring& out) {
-    const ComApartment com;
+    // The new-style picker hosts COM objects.
+    const wincore::ComApartment com;
     wchar_t display[MAX_PATH] = {};
     BROWSEINFOW bi{};
     bi.hwndOwner = owner;

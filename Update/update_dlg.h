@@ -53,6 +53,8 @@ protected:
     void DoDataExchange(appframe::DataExchange& dx) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Refused while the installer is being proved and run.
+    void OnCancel() override;
     void OnDestroy() override;
 
     // Controls of template 102, bound by subclassing.

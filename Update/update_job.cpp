@@ -63,12 +63,17 @@ bool ReadJobJson(std::string_view utf8, JobJson& out) {
     return true;
 }
 
-bool IsUpdateHostAllowed(std::wstring_view host, std::wstring_view defaultHost, std::wstring_view domain) {
+std::wstring CanonicalUpdateHost(std::wstring_view host) {
     size_t b = 0, e = host.size();
     while (b < e && std::iswspace(static_cast<wint_t>(host[b]))) ++b;
     while (e > b && std::iswspace(static_cast<wint_t>(host[e - 1]))) --e;
     std::wstring h(host.substr(b, e - b));
     for (auto& c : h) c = LowerAscii(c);
+    return h;
+}
+
+bool IsUpdateHostAllowed(std::wstring_view host, std::wstring_view defaultHost, std::wstring_view domain) {
+    const std::wstring h = CanonicalUpdateHost(host);
     if (h.empty()) return false;
     for (wchar_t c : h)
         if (!((c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.')) return false;
@@ -165,24 +170,31 @@ std::wstring InstallDirFromBox(const std::wstring& boxText) { return boxText + L
 
 bool InstallBoxTextIsSafe(std::wstring_view boxText) { return boxText.find(L'"') == std::wstring_view::npos; }
 
-InstallPlan PlanInstall(const std::wstring& installerPath, bool isUpdate, const std::wstring& installLocation,
-                        const std::wstring& pwd, const std::wstring& installDir) {
-    InstallPlan plan;
-    plan.commandLine = L"\"" + installerPath + L"\"";
-    if (isUpdate) {
-        plan.commandLine += L" /verysilent";
-        if (installLocation.empty()) {
-            plan.commandLine += L" /MERGETASKS=\"!desktopicon\"";
-            plan.clientDirectory = pwd;
-        } else {
-            plan.clientDirectory = installLocation;
-        }
-    } else {
-        plan.commandLine += L" /verysilent /DIR=\"" + installDir + L"\"";
-        plan.clientDirectory = installDir;
-    }
-    plan.clientProgram = plan.clientDirectory + L"\\VELA.exe";
-    return plan;
+std::wstring InstallerCommandLine(const std::wstring& installerPath, bool isUpdate, const std::wstring& installLocation,
+                                  const std::wstring& installDir) {
+    std::wstring line = L"\"" + installerPath + L"\" /verysilent";
+    if (!isUpdate)
+        line += L" /DIR=\"" + installDir + L"\"";
+    else if (installLocation.empty())
+        line += L" /MERGETASKS=\"!desktopicon\"";
+    return line + L" /NORESTART";
 }
+
+namespace {
+// "X:\..." or "\\server\share...": a folder that names its drive or server, so that
+// nobody's current directory decides where it is.
+bool IsFullPath(const std::wstring& path) {
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
+        return (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
+    return path.size() > 2 && path[0] == L'\\' && path[1] == L'\\';
+}
+}  // namespace
+
+std::wstring ClientDirectory(bool isUpdate, const std::wstring& recordedLocation, const std::wstring& installDir) {
+    const std::wstring& dir = isUpdate ? recordedLocation : installDir;
+    return IsFullPath(dir) ? dir : std::wstring();
+}
+
+std::wstring ClientProgram(const std::wstring& clientDirectory) { return clientDirectory + L"\\VELA.exe"; }
 
 }  // namespace update

@@ -1,8 +1,8 @@
 #pragma once
 // The update job's pure rules, with no Windows include so the native build tests and
 // fuzzes them: reading the command-line JSON, the "isUpdate" truth rule, the host
-// allow-list, the installer's path on the host, the installer command line, the
-// client directory and the digest comparison.
+// allow-list and the host that is connected, the installer's path on the host, the
+// installer command line, the client's folder and the digest comparison.
 
 #include <string>
 #include <string_view>
@@ -39,6 +39,9 @@ bool ReadJobJson(std::string_view utf8, JobJson& out);
 // a slash, a backslash, "@", "%", ":", an inner blank, CR/LF) would let the text the
 // connection or a URL parser sees differ from the name that was checked.
 bool IsUpdateHostAllowed(std::wstring_view host, std::wstring_view defaultHost, std::wstring_view domain);
+// The host as the allow-list tests it: blanks trimmed, A-Z lowered. The connection goes
+// to exactly this name, never to the job's raw text.
+std::wstring CanonicalUpdateHost(std::wstring_view host);
 
 // Where a redirect points, resolved against the request that got it (always HTTPS
 // to `currentHost`, path `currentPath`). `location` may be absolute ("https://h/p",
@@ -66,15 +69,22 @@ std::wstring NormalizeUrlPath(std::wstring path);
 // matches a non-empty expected one.
 bool Md5Matches(std::wstring_view computed, std::wstring_view expected);
 
-// Where and how the installer runs.
-struct InstallPlan {
-    std::wstring commandLine;      // "<installer>" plus the switches
-    std::wstring clientDirectory;  // working directory of the client started afterwards
-    std::wstring clientProgram;    // clientDirectory + "\VELA.exe"
-};
-// `installDir` is the directory box's text + "\VELA" (manual installation only).
-InstallPlan PlanInstall(const std::wstring& installerPath, bool isUpdate, const std::wstring& installLocation,
-                        const std::wstring& pwd, const std::wstring& installDir);
+// The installer's command line: the installer path in double quotes, then the switches,
+// each beginning with its blank: " /verysilent"; for an update without a known install
+// location the desktop-icon task, for a manual installation the directory
+// (`installDir`, the directory box's text + "\VELA"); and " /NORESTART" last, so a setup
+// that wants a restart never reboots the machine by itself.
+std::wstring InstallerCommandLine(const std::wstring& installerPath, bool isUpdate, const std::wstring& installLocation,
+                                  const std::wstring& installDir);
+// The folder the client is started from once the installer has run: for an update the
+// folder the installer recorded (its uninstall entry, read again after the run), for a
+// manual installation the directory the user chose. Never a folder the job names.
+// Empty when there is none to use (nothing recorded, or not a full path): then nothing
+// is started.
+std::wstring ClientDirectory(bool isUpdate, const std::wstring& recordedLocation, const std::wstring& installDir);
+// The client program in `clientDirectory` (plain concatenation: a folder that ends with
+// a backslash gives a doubled one, which the system accepts).
+std::wstring ClientProgram(const std::wstring& clientDirectory);
 // The directory box's text as the install directory.
 std::wstring InstallDirFromBox(const std::wstring& boxText);
 // False when the box's text could change the installer's command line: it is put in

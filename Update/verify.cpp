@@ -24,9 +24,15 @@ constexpr DWORD kUntrustedChainBits = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_
 }  // namespace
 
 std::wstring ComputeFileMd5(const std::wstring& path) {
-    wincore::UniqueHandle file(
+    const wincore::UniqueHandle file(
         ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
+    return ComputeFileMd5(file.get());
+}
+
+std::wstring ComputeFileMd5(HANDLE file) {
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return {};
     wincore::UniqueCryptProv prov;
     if (!::CryptAcquireContextW(prov.put(), nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) return {};
     wincore::UniqueCryptHash hash;
@@ -39,12 +45,11 @@ std::wstring ComputeFileMd5(const std::wstring& path) {
     if (!block) return {};
     for (;;) {
         DWORD got = 0;
-        if (!::ReadFile(file.get(), block.get(), kBlock, &got, nullptr)) return {};
+        if (!::ReadFile(file, block.get(), kBlock, &got, nullptr)) return {};
         if (got == 0) break;  // end of file
         if (!::CryptHashData(hash.get(), block.get(), got, 0)) return {};
     }
     block.reset();
-    file.reset();
 
     DWORD length = 0, lengthSize = sizeof(length);
     if (!::CryptGetHashParam(hash.get(), HP_HASHSIZE, reinterpret_cast<BYTE*>(&length), &lengthSize, 0)) return {};
@@ -61,9 +66,19 @@ std::wstring ComputeFileMd5(const std::wstring& path) {
 }
 
 bool VerifyInstallerSignature(const std::wstring& path) {
+    const wincore::UniqueHandle file(
+        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    return VerifyInstallerSignature(file.get(), path);
+}
+
+bool VerifyInstallerSignature(HANDLE file, const std::wstring& path) {
+    LARGE_INTEGER start{};
+    if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
     WINTRUST_FILE_INFO fileInfo{};
     fileInfo.cbStruct = sizeof(fileInfo);
     fileInfo.pcwszFilePath = path.c_str();
+    fileInfo.hFile = file;  // the provider reads the file through the handle
 
     WINTRUST_DATA data{};
     data.cbStruct = sizeof(data);
@@ -87,9 +102,10 @@ bool VerifyInstallerSignature(const std::wstring& path) {
     return n > 1 && name[0] != L'\0' && ::_wcsicmp(name, update::settings::kExpectedSignerName) == 0;
 }
 
-std::optional<update::ProofFailure> ProveInstaller(const std::wstring& path, const std::wstring& expectedMd5) {
-    if (!VerifyInstallerSignature(path)) return update::ProofFailure::Signature;
-    if (!expectedMd5.empty() && !update::Md5Matches(ComputeFileMd5(path), expectedMd5))
+std::optional<update::ProofFailure> ProveInstaller(HANDLE file, const std::wstring& path,
+                                                   const std::wstring& expectedMd5) {
+    if (!VerifyInstallerSignature(file, path)) return update::ProofFailure::Signature;
+    if (!expectedMd5.empty() && !update::Md5Matches(ComputeFileMd5(file), expectedMd5))
         return update::ProofFailure::Digest;
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // Update: a full automatic update from the local HTTPS update service, as the client
 // starts it: JSON job on the command line, download (screenshot of the dialog while
-// it downloads), proofs, the signed installer run silently, the client started.
+// it downloads), proofs, the signed installer run silently, the client started by the
+// desktop shell from the folder the installer recorded.
 // The service is the tests' one: start it first with
 //   bash Update/tests/e2e/service.sh start build/win64/update_service build/win64/bin
 
@@ -81,7 +82,8 @@ void RunUpdate(Context& ctx) {
     const long code = update.Wait(60000);
     std::printf("  Update.exe ended with exit code %ld\n", code);
     if (code != 0) return ctx.Fail("the update did not complete");
-    for (int i = 0; i < 100 && ReadText(log).find("client cwd=") == std::string::npos; ++i)
+    // The desktop shell starts the client once the updater has asked it to.
+    for (int i = 0; i < 100 && ReadText(log).find("client parent=") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::printf("  what the signed installer and the client recorded:\n");
     const std::string events = ReadText(log);
@@ -93,6 +95,13 @@ void RunUpdate(Context& ctx) {
         start = end + 1;
     }
     if (events.find("client cwd=") == std::string::npos) ctx.Fail("the client was not started");
+    // The fake installer recorded the demo's client folder as the installed client's:
+    // taken away again, so that a later start without a command line does not update it.
+    wincore::UniqueHKey uninstall;
+    for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY})
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                            KEY_ALL_ACCESS | view, uninstall.put()) == ERROR_SUCCESS)
+            ::RegDeleteKeyW(uninstall.get(), L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
 }
 
 const Registration kRegistration{"update", 20, RunUpdate};

@@ -4,6 +4,7 @@
 #            on its socket file only (an abstract socket is not reachable from another
 #            network namespace); a number is taken while an X server holds its lock file,
 #            so a stopped or crashed display frees its number;
+#          - a 64 KiB file system at .deps/full-disk (root only; the updater's full-disk test);
 #          - a network namespace of its own with its loopback up;
 #          - the prefix's persistent wineserver, started inside that namespace with its
 #            stdio detached (a server started from a test would hold ctest's pipe open);
@@ -87,9 +88,19 @@ start_keeper() {
   torvia_netns_exec setsid "$WINELOADER" "$exe" >/dev/null 2>&1 </dev/null &
 }
 
+# A 64 KiB file system for the updater's full-disk test. Mounted before the wineserver
+# starts: the server opens files and the programs look their paths up, each in the mount
+# namespace "ip netns exec" copied for it, so both must have the same one. Root only;
+# the test says so and skips without it.
+start_full_disk() {
+  mkdir -p "$deps/full-disk"
+  mountpoint -q "$deps/full-disk" || mount -t tmpfs -o size=64k tmpfs "$deps/full-disk" 2>/dev/null || true
+}
+
 case "${1:-start}" in
   start)
     start_display || exit 1
+    start_full_disk
     start_netns
     [ -f "$WINEPREFIX/.torvia-ready" ] || exit 0  # tools/wine-prefix.sh starts us again
     torvia_wineserver_start
@@ -98,6 +109,7 @@ case "${1:-start}" in
     ;;
   stop)
     wineserver -k >/dev/null 2>&1 </dev/null && wineserver -w >/dev/null 2>&1 </dev/null
+    mountpoint -q "$deps/full-disk" && umount "$deps/full-disk"
     if display_up; then kill "$(cat "$deps/xvfb.pid")" 2>/dev/null; fi
     rm -f "$deps/display" "$deps/xvfb.pid"
     ip netns del "$TORVIA_NETNS" 2>/dev/null

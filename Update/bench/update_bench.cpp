@@ -174,7 +174,15 @@ int wmain(int argc, wchar_t** argv) {
         double d = -1, w = -1;
         auto runDownload = [&] {
             ::SendMessageW(bar, PBM_SETPOS, 0, 0);
-            d = Timed([&] { return DownloadFile(L"localhost", kPath, a, bar).ok(); });
+            d = Timed([&] {
+                // The file as the bare loop makes it, closed inside the timing as the loop's is.
+                wincore::UniqueHandle out;
+                const DownloadTarget target = [&] {
+                    out.reset(::CreateFileW(a.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+                    return out.get();
+                };
+                return DownloadFile(L"localhost", kPath, target, bar).ok();
+            });
         };
         auto runBare = [&] {
             ::SendMessageW(bar, PBM_SETPOS, 0, 0);

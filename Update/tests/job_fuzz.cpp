@@ -1,7 +1,7 @@
 // Any command line: the job reader never crashes; a host the allow-list accepts is,
 // once trimmed and lower-cased, the default host, the domain, or a name ending in "."
-// plus the domain, made of letters, digits, hyphens and dots only; redirects resolve
-// without crashing.
+// plus the domain, made of letters, digits, hyphens and dots only, and that name is the
+// one connected to; redirects resolve without crashing.
 #include <cstddef>
 #include <cstdint>
 #include <cwctype>
@@ -26,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::wstring domain = L"torvia.com", dotted = L".torvia.com";
         const bool below = h.size() >= dotted.size() && h.compare(h.size() - dotted.size(), dotted.size(), dotted) == 0;
         if (!(h == L"update.torvia.com" || h == domain || below)) __builtin_trap();
+        if (update::CanonicalUpdateHost(host) != h) __builtin_trap();
     }
     update::NormalizeUrlPath(host);
     update::RedirectTarget target;

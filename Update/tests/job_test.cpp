@@ -1,6 +1,6 @@
 // The job's pure rules: JSON reading and the truth rule, the allow-list with the ways
-// people try to slip past it, the path on the host, the installer command line and
-// the client directory.
+// people try to slip past it and the host that is connected, the path on the host, the
+// installer command line and the client's folder.
 #include <gtest/gtest.h>
 
 #include <cwchar>
@@ -143,6 +143,14 @@ TEST(AllowList, Table) {
         EXPECT_EQ(update::IsUpdateHostAllowed(c.host, def, dom), c.allowed) << std::string(c.host.begin(), c.host.end());
 }
 
+// The connection goes to the name the allow-list passed, not to the job's text around it.
+TEST(AllowList, TheConnectedHostIsTheCheckedOne) {
+    EXPECT_EQ(update::CanonicalUpdateHost(L"  UPDATE.Torvia.COM \t\r\n"), L"update.torvia.com");
+    EXPECT_EQ(update::CanonicalUpdateHost(L"cdn-2.EU.torvia.com"), L"cdn-2.eu.torvia.com");
+    EXPECT_EQ(update::CanonicalUpdateHost(L" \t "), L"");
+    EXPECT_TRUE(update::IsUpdateHostAllowed(update::CanonicalUpdateHost(L" LOCALHOST\t"), L"localhost", L"torvia.test"));
+}
+
 TEST(ResolveRedirect, Table) {
     struct Case {
         const wchar_t* location;
@@ -226,25 +234,49 @@ TEST(Md5Matches, IgnoresCaseOnly) {
     EXPECT_FALSE(update::Md5Matches(L"D41D8CD98F00B204E9800998ECF8427E", L"e41d8cd98f00b204e9800998ecf8427e"));
 }
 
-TEST(PlanInstall, SwitchesAndClientDirectory) {
-    const std::wstring exe = L"C:\\Users\\a b\\AppData\\Roaming\\VELA_12_345.exe";
+// Every command line ends with " /NORESTART": a silent setup that wants a restart must
+// never reboot the machine under a user in a call.
+TEST(InstallerCommandLine, SwitchesEndWithNoRestart) {
+    const std::wstring exe = L"C:\\ProgramData\\VELA_Update_0F\\VELA_12_345.exe";
     struct Case {
         bool isUpdate;
-        std::wstring location, pwd, box;
-        std::wstring cmd, dir;
+        std::wstring location, box;
+        std::wstring cmd;
     } cases[] = {
-        {true, L"", L"C:\\Client", L"", L"\"" + exe + L"\" /verysilent /MERGETASKS=\"!desktopicon\"", L"C:\\Client"},
-        {true, L"D:\\VELA\\", L"C:\\Client", L"", L"\"" + exe + L"\" /verysilent", L"D:\\VELA\\"},
-        {false, L"", L"", L"D:\\Apps", L"\"" + exe + L"\" /verysilent /DIR=\"D:\\Apps\\VELA\"", L"D:\\Apps\\VELA"},
-        {false, L"", L"", L"E:\\", L"\"" + exe + L"\" /verysilent /DIR=\"E:\\\\VELA\"", L"E:\\\\VELA"},
+        {true, L"", L"", L"\"" + exe + L"\" /verysilent /MERGETASKS=\"!desktopicon\" /NORESTART"},
+        {true, L"D:\\VELA\\", L"", L"\"" + exe + L"\" /verysilent /NORESTART"},
+        {false, L"", L"D:\\Apps", L"\"" + exe + L"\" /verysilent /DIR=\"D:\\Apps\\VELA\" /NORESTART"},
+        {false, L"", L"E:\\", L"\"" + exe + L"\" /verysilent /DIR=\"E:\\\\VELA\" /NORESTART"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(update::InstallBoxTextIsSafe(c.box));
-        const auto plan = update::PlanInstall(exe, c.isUpdate, c.location, c.pwd, update::InstallDirFromBox(c.box));
-        EXPECT_EQ(plan.commandLine, c.cmd);
-        EXPECT_EQ(plan.clientDirectory, c.dir);
-        EXPECT_EQ(plan.clientProgram, c.dir + L"\\VELA.exe");
+        EXPECT_EQ(update::InstallerCommandLine(exe, c.isUpdate, c.location, update::InstallDirFromBox(c.box)), c.cmd);
     }
+}
+
+// The client starts from the folder the installer recorded (an update) or the one the
+// user chose (a manual installation), never from one the job names; a folder that is
+// not a full path (so a current directory would decide where it is) starts nothing.
+TEST(ClientDirectory, RecordedOrChosenNeverRelative) {
+    struct Case {
+        bool isUpdate;
+        std::wstring recorded, installDir, dir;
+    } cases[] = {
+        {true, L"D:\\VELA\\", L"", L"D:\\VELA\\"},
+        {true, L"C:\\Program Files (x86)\\VELA", L"E:\\Other\\VELA", L"C:\\Program Files (x86)\\VELA"},
+        {true, L"", L"E:\\Other\\VELA", L""},  // nothing recorded: nothing starts
+        {true, L"VELA", L"", L""},
+        {true, L"\\VELA", L"", L""},               // the root of whatever drive is current
+        {true, L"C:VELA", L"", L""},
+        {true, L"\\\\server\\share\\VELA", L"", L"\\\\server\\share\\VELA"},
+        {false, L"D:\\VELA", L"D:\\Apps\\VELA", L"D:\\Apps\\VELA"},
+        {false, L"", L"E:\\\\VELA", L"E:\\\\VELA"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(update::ClientDirectory(c.isUpdate, c.recorded, c.installDir), c.dir)
+            << std::string(c.recorded.begin(), c.recorded.end());
+    EXPECT_EQ(update::ClientProgram(L"D:\\Apps\\VELA"), L"D:\\Apps\\VELA\\VELA.exe");
+    EXPECT_EQ(update::ClientProgram(L"D:\\VELA\\"), L"D:\\VELA\\\\VELA.exe");
 }
 
 // The directory box goes into the installer's command line in double quotes: a box

@@ -56,11 +56,6 @@ using namespace update_e2e;
 constexpr const wchar_t* kPlanted[] = {L"version.dll", L"winhttp.dll", L"uxtheme.dll", L"dwmapi.dll",
                                        L"wintrust.dll", L"crypt32.dll", L"gdiplus.dll", L"comctl32.dll"};
 
-bool UnderWine() {
-    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
-    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
-}
-
 // Under Wine: looked for in the program's folder by Wine itself (see above).
 bool WineLoadsItself(const std::wstring& name) { return name == L"version.dll" || name == L"crypt32.dll"; }
 
@@ -283,9 +278,11 @@ TEST(UpdateDllSearch, NoDllIsTakenFromTheUpdatersFolderThroughAWholeUpdate) {
     ASSERT_EQ(code, 0) << run.Log();
     const std::string log = run.Log();
     // The whole flow ran: downloaded, proved (WinTrust and Crypt32 were loaded for that),
-    // and the installer started.
+    // the installer started, and the desktop shell started the client from the folder the
+    // installer recorded (the shell may do so after the updater has ended: waited for).
     EXPECT_NE(log.find("installer cmdline="), std::string::npos) << log;
     EXPECT_NE(log.find("installer image=as signed"), std::string::npos) << log;
+    EXPECT_TRUE(run.WaitLog("client cwd=" + WideToUtf8(run.Dir()) + "\\client\n")) << run.Log();
     for (const wchar_t* name : kPlanted) {
         if (!seen.count(name)) continue;
         const bool wines = UnderWine() && WineLoadsItself(name);

@@ -2,7 +2,9 @@
 # The updater tests' local update service.
 #   service.sh start <state dir> <bin dir>: test CAs and certificates (made once),
 #     the installers signed every way the tests need, the test CA trusted inside this
-#     checkout's Wine prefix only, drive U: for the drive-root test, and the HTTPS
+#     checkout's Wine prefix only, drive U: for the drive-root test, the share
+#     \\evil-host\share for the tests' network folders, the full disk of the checkout's
+#     services (tools/services.sh) as full-disk/ for the write-error test, and the HTTPS
 #     server on 127.0.0.1:443 in the background, inside the checkout's network namespace
 #     (tools/services.sh): every checkout has a port 443 of its own, which its Wine
 #     programs reach because its wineserver runs in the same namespace.
@@ -77,6 +79,13 @@ md5sum served/good.exe | cut -d' ' -f1 > served/good.md5
 source "$here/../../../tools/wine-env.sh"  # the namespace wine-run may just have made
 mkdir -p "$state/drive-u"
 ln -sfn "$state/drive-u" "$WINEPREFIX/dosdevices/u:"
+# \\evil-host\share: Wine reaches a network share through dosdevices/unc/<server>/<share>.
+mkdir -p "$state/unc-share" "$WINEPREFIX/dosdevices/unc/evil-host"
+ln -sfn "$state/unc-share" "$WINEPREFIX/dosdevices/unc/evil-host/share"
+# The full disk: the checkout's services mount it (tools/services.sh); the test that
+# uses it says so and skips when it is missing.
+[ -d "$state/full-disk" ] && [ ! -L "$state/full-disk" ] && rmdir "$state/full-disk"
+ln -sfn "$TORVIA_ROOT/.deps/full-disk" "$state/full-disk"
 
 # ---- the server ----
 netns=()

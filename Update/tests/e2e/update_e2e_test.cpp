@@ -6,10 +6,13 @@
 
 #include <windows.h>
 
+#include <aclapi.h>
 #include <commctrl.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <memory>
 #include <regex>
@@ -30,22 +33,6 @@
 namespace {
 using namespace update_e2e;
 
-constexpr wchar_t kUninstallKey[] =
-    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1";
-
-// Removes the client's uninstall key from one registry view; true when it is gone.
-bool DeleteUninstallKey(REGSAM view) {
-    {
-        wincore::UniqueHKey parent;
-        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
-                            KEY_ALL_ACCESS | view, parent.put()) != ERROR_SUCCESS)
-            return true;
-        ::RegDeleteKeyW(parent.get(), L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
-    }
-    wincore::UniqueHKey probe;
-    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, probe.put()) != ERROR_SUCCESS;
-}
-
 // Writes the client's uninstall key into one registry view; a value that is null is
 // left out.
 bool WriteUninstallKey(REGSAM view, const wchar_t* location, const wchar_t* version) {
@@ -58,6 +45,32 @@ bool WriteUninstallKey(REGSAM view, const wchar_t* location, const wchar_t* vers
             ::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                              static_cast<DWORD>((wcslen(value) + 1) * sizeof(wchar_t)));
     return true;
+}
+
+// The process that starts programs for the signed-in user: the one that owns the shell
+// window (Explorer); under Wine, which has no shell window, the desktop's process
+// (Wine's explorer.exe /desktop, which also serves the shell's automation objects).
+DWORD ShellProcessId() {
+    HWND shell = ::GetShellWindow();
+    if (!shell) shell = ::GetDesktopWindow();
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(shell, &pid);
+    return pid;
+}
+
+// What the stand-in client recorded about one start of a copy of it: "client parent=<pid>
+// image=<path> args=<rest>".
+struct ClientStart {
+    DWORD parent = 0;
+    std::string image;
+    std::string args;
+};
+std::vector<ClientStart> ClientStarts(const std::string& log) {
+    std::vector<ClientStart> out;
+    static const std::regex re("client parent=([0-9]+) image=([^\\n]*) args=([^\\n]*)");
+    for (std::sregex_iterator it(log.begin(), log.end(), re), end; it != end; ++it)
+        out.push_back({static_cast<DWORD>(std::stoul((*it)[1].str())), (*it)[2].str(), (*it)[3].str()});
+    return out;
 }
 
 // What the test build's Update.exe writes to the log when the run-time's clean-up runs
@@ -98,13 +111,89 @@ TEST(UpdateE2E, AutomaticUpdateByJson) {
     ASSERT_EQ(run.WaitNoBox(), 0);
     ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
     const std::string log = run.Log();
-    EXPECT_EQ(RecordedSwitches(log), " /verysilent /MERGETASKS=\"!desktopicon\"");
+    EXPECT_EQ(RecordedSwitches(log), " /verysilent /MERGETASKS=\"!desktopicon\" /NORESTART");
     EXPECT_NE(log.find("client cwd=" + WideToUtf8(pwd) + "\n"), std::string::npos) << log;
     ExpectHeldWhileRunning(log);
     EXPECT_EQ(run.LeftInstallers().size(), 1u);  // left in place after success
     // The flow ends the program from its own thread: nothing is torn down under the
     // dialog's thread, which is stopped first.
     EXPECT_EQ(log.find(kStaticDestructors), std::string::npos) << log;
+}
+
+// Puts a copy of the stand-in client at `program` (its folder made first), logging into
+// `log` wherever it is started from: a program an attacker left for the updater to run.
+void Plant(const std::wstring& program, const std::wstring& log) {
+    const std::wstring folder = program.substr(0, program.rfind(L'\\'));
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    ASSERT_TRUE(::CopyFileW(testsupport::BinPath(L"vela_client.exe").c_str(), program.c_str(), FALSE))
+        << WideToUtf8(program);
+    WriteFileText(program + L".log-path", WideToUtf8(log));
+}
+
+void Unplant(const std::wstring& program) {
+    ::DeleteFileW(program.c_str());
+    ::DeleteFileW((program + L".log-path").c_str());
+    ::RemoveDirectoryW(program.substr(0, program.rfind(L'\\')).c_str());  // a drive's root stays
+}
+
+// The client runs from the folder the installer recorded, started by the user's desktop
+// shell, whatever the job's "pwd" says: the honest folder, a folder anyone can write with
+// a program planted in it, no "pwd" at all (which once meant "\VELA.exe" at the root of
+// the current drive), or a folder on another machine. Nothing but the installer is
+// started by the (elevated) updater itself. Under Wine every process is elevated, so the
+// client's level cannot be shown; who started it can.
+TEST(UpdateE2E, TheClientStartsFromTheRecordedFolderForTheUser) {
+    struct Case {
+        const char* name;
+        const wchar_t* pwd;      // nullptr: no "pwd"; empty: the honest folder
+        const wchar_t* planted;  // where a program waits to be run in its place
+    } cases[] = {
+        {"honest", L"", nullptr},
+        {"public folder", L"C:\\Users\\Public\\p", L"C:\\Users\\Public\\p\\VELA.exe"},
+        {"no pwd", nullptr, L"U:\\VELA.exe"},
+        {"network folder", L"\\\\evil-host\\share\\p", L"\\\\evil-host\\share\\p\\VELA.exe"},
+    };
+    wchar_t cwd[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    for (const auto& c : cases) {
+        UpdateRun run(L"recorded");
+        const std::wstring target = run.Dir() + L"\\client";
+        if (c.planted) Plant(c.planted, run.Dir() + L"\\events.log");
+        std::string job = "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true";
+        if (c.pwd) job += ",\"pwd\":" + JsonString(*c.pwd ? std::wstring(c.pwd) : target);
+        // The updater starts in the drive whose root holds the planted program.
+        ::SetCurrentDirectoryW(L"U:\\");
+        run.StartJson(job + "}");
+        ::SetCurrentDirectoryW(cwd);
+        const long code = run.WaitNoBox();
+        const bool started = run.WaitLog("client parent=");
+        if (c.planted) Unplant(c.planted);
+        EXPECT_EQ(code, 0) << c.name;
+        ASSERT_TRUE(started) << c.name << "\n" << run.Log();
+        const std::string log = run.Log();
+        const auto starts = ClientStarts(log);
+        ASSERT_EQ(starts.size(), 1u) << c.name << "\n" << log;
+        EXPECT_EQ(starts[0].image, WideToUtf8(target) + "\\VELA.exe") << c.name;
+        EXPECT_NE(starts[0].parent, run.Pid()) << c.name << ": started by the elevated updater";
+        EXPECT_EQ(starts[0].parent, ShellProcessId()) << c.name << ": not started by the desktop shell";
+        EXPECT_NE(log.find("client cwd=" + WideToUtf8(target) + "\n"), std::string::npos) << c.name << "\n" << log;
+    }
+}
+
+// Without a recorded folder after the installer has run (a setup that wrote none),
+// nothing is started: not the job's "pwd", not anything else.
+TEST(UpdateE2E, NothingStartsWithoutARecordedFolder) {
+    ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
+    ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_64KEY));
+    UpdateRun run(L"unrecorded");
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_NO_RECORD", L"1");
+    run.StartUpdate("/files/good.exe");
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_NO_RECORD", nullptr);
+    ASSERT_EQ(run.WaitNoBox(), 0);
+    ASSERT_TRUE(run.WaitLog("installer installed=")) << run.Log();
+    // The client would be started by the shell after the updater has ended: give a start
+    // that was asked for time to show in the log (a deadline, then the log is read).
+    EXPECT_FALSE(run.WaitLog("client cwd=", 5000)) << run.Log();
 }
 
 TEST(UpdateE2E, AutomaticUpdateByRegistry) {
@@ -117,7 +206,7 @@ TEST(UpdateE2E, AutomaticUpdateByRegistry) {
         EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
         ASSERT_EQ(code, 0) << WideToUtf8(args);
         ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
-        EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent");
+        EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /NORESTART");
         EXPECT_NE(run.Log().find("client cwd=" + WideToUtf8(location) + "\n"), std::string::npos) << run.Log();
     }
 }
@@ -170,6 +259,8 @@ TEST(UpdateE2E, NoCommandLineAndNoClientWaitsForTheUser) {
 TEST(UpdateE2E, AutomaticUpdateByRegistryFallsBackToThe64BitView) {
     ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
     UpdateRun run(L"reg64");
+    // A 64-bit installer records its folder there too, where the updater reads it again.
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_REGISTRY_VIEW", L"64");
     const std::wstring location = run.Dir() + L"\\client";  // where the fake installer puts the client
     ASSERT_TRUE(WriteUninstallKey(KEY_WOW64_64KEY, location.c_str(), L"1.0"));
     wincore::UniqueHKey probe;
@@ -177,11 +268,12 @@ TEST(UpdateE2E, AutomaticUpdateByRegistryFallsBackToThe64BitView) {
               ERROR_SUCCESS)
         << "the 32-bit view must not see the key";
     run.Start(L"");
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_REGISTRY_VIEW", nullptr);
     const long code = run.WaitNoBox();
     EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_64KEY));
     ASSERT_EQ(code, 0);
     ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
-    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent");
+    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /NORESTART");
     EXPECT_NE(run.Log().find("client cwd=" + WideToUtf8(location) + "\n"), std::string::npos) << run.Log();
 }
 
@@ -201,7 +293,7 @@ TEST(UpdateE2E, ManualInstallationIntoADirectory) {
     const std::wstring apps = run.Dir() + L"\\Apps";
     ::CreateDirectoryW(apps.c_str(), nullptr);
     ManualInstall(run, apps);
-    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"" + WideToUtf8(apps) + "\\VELA\"");
+    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"" + WideToUtf8(apps) + "\\VELA\" /NORESTART");
     EXPECT_NE(run.Log().find("client cwd=" + WideToUtf8(apps) + "\\VELA\n"), std::string::npos) << run.Log();
     ExpectHeldWhileRunning(run.Log());
 }
@@ -213,7 +305,7 @@ TEST(UpdateE2E, ManualInstallationUsesTheFullPathOfTheBox) {
     const std::wstring apps = run.Dir() + L"\\Apps";
     ::CreateDirectoryW(apps.c_str(), nullptr);
     ManualInstall(run, apps + L"\\no-such-sub\\..");
-    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"" + WideToUtf8(apps) + "\\VELA\"");
+    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"" + WideToUtf8(apps) + "\\VELA\" /NORESTART");
     EXPECT_NE(run.Log().find("client cwd=" + WideToUtf8(apps) + "\\VELA\n"), std::string::npos) << run.Log();
 }
 
@@ -221,12 +313,190 @@ TEST(UpdateE2E, ManualInstallationIntoADriveRoot) {
     UpdateRun run(L"root");
     ::DeleteFileW(L"U:\\VELA\\VELA.exe");
     ManualInstall(run, L"U:\\");
-    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"U:\\\\VELA\"");
+    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"U:\\\\VELA\" /NORESTART");
     EXPECT_NE(run.Log().find("client cwd=U:\\VELA"), std::string::npos) << run.Log();
     EXPECT_NE(::GetFileAttributesW(L"U:\\VELA\\VELA.exe"), INVALID_FILE_ATTRIBUTES);
 }
 
 constexpr wchar_t kSigFailed[] = L"Installer signature verification failed, file deleted";
+
+// The owner and access list of a file or folder as SDDL text, as the system reads it back.
+std::wstring AccessListOf(const std::wstring& path) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, nullptr, nullptr, &sd) != ERROR_SUCCESS)
+        return L"<unreadable>";
+    LPWSTR text = nullptr;
+    ::ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1,
+                                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text,
+                                                           nullptr);
+    const std::wstring out = text ? text : L"<unreadable>";
+    ::LocalFree(text);
+    ::LocalFree(sd);
+    return out;
+}
+
+// This thread as an ordinary user for one scope: the test's own token with the
+// Administrators group only denying and no privileges, so an access list that lets only
+// SYSTEM and Administrators in keeps it out. (Under Wine, which keeps no access lists of
+// files, it changes nothing there: only share modes stand in its way.)
+class OrdinaryUser {
+public:
+    OrdinaryUser() {
+        wincore::UniqueHandle own, restricted;
+        BYTE admins[SECURITY_MAX_SID_SIZE];
+        DWORD size = sizeof(admins);
+        if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, own.put()) ||
+            !::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins, &size))
+            return;
+        SID_AND_ATTRIBUTES deny{admins, 0};
+        if (!::CreateRestrictedToken(own.get(), DISABLE_MAX_PRIVILEGE, 1, &deny, 0, nullptr, 0, nullptr,
+                                     restricted.put()) ||
+            !::DuplicateToken(restricted.get(), SecurityImpersonation, m_token.put()))
+            return;
+        m_active = ::SetThreadToken(nullptr, m_token.get()) != FALSE;
+    }
+    ~OrdinaryUser() {
+        if (m_active) ::RevertToSelf();
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+    bool active() const { return m_active; }
+
+private:
+    wincore::UniqueHandle m_token;
+    bool m_active = false;
+};
+
+// What another process of the user managed to do to the installer file.
+struct Intrusions {
+    int tries = 0, read = 0, write = 0, mapped = 0, removed = 0, renamed = 0;
+};
+
+// One round of what another process of the user may try on the installer file: read
+// it, write it, map a writable view of it (kept mapped, its marker written, as an
+// attacker that waits for the proofs to pass would), open it for deleting, rename it.
+void Intrude(const std::wstring& path, Intrusions& n, std::vector<wincore::UniqueView>& views) {
+    const OrdinaryUser user;
+    ASSERT_TRUE(user.active());
+    ++n.tries;
+    const DWORD all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    if (wincore::UniqueHandle(::CreateFileW(path.c_str(), GENERIC_READ, all, nullptr, OPEN_EXISTING, 0, nullptr)))
+        ++n.read;
+    if (const wincore::UniqueHandle f(
+            ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, all, nullptr, OPEN_EXISTING, 0, nullptr));
+        f) {
+        ++n.write;
+        const wincore::UniqueHandle mapping(::CreateFileMappingW(f.get(), nullptr, PAGE_READWRITE, 0, 0, nullptr));
+        wincore::UniqueView view(mapping ? ::MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, 0) : nullptr);
+        if (view) {
+            ++n.mapped;
+            std::memcpy(static_cast<char*>(view.get()) + update_e2e::kTamperOffset, update_e2e::kTamperMarker,
+                        sizeof(update_e2e::kTamperMarker));
+            views.push_back(std::move(view));
+        }
+    }
+    if (wincore::UniqueHandle(::CreateFileW(path.c_str(), DELETE, all, nullptr, OPEN_EXISTING, 0, nullptr)))
+        ++n.removed;
+    const std::wstring moved = path + L".moved";
+    if (::MoveFileExW(path.c_str(), moved.c_str(), 0)) {
+        ++n.renamed;
+        ::MoveFileExW(moved.c_str(), path.c_str(), 0);
+    }
+}
+
+// The installer lives in a new folder of the program-data folder, named at random, whose
+// access list lets only SYSTEM and Administrators in; from its creation until the
+// installer has run, another process of the user can neither change it (write, a
+// writable mapped view, delete, rename) nor, where access lists are kept, read it: while
+// it downloads, between the download and the start (the proofs), and while the
+// installer runs (held until it ends). The proved bytes are the ones that run, and the
+// file stays in place after the update.
+// Under Wine the folder's access list is neither kept (what is read back is made from
+// the Unix mode) nor enforced, and every process is elevated: the list and the denied
+// reads are checked on Windows only; share modes, which Wine enforces, are what deny
+// the changes here, all but at the one moment the download's handle gives way to the
+// read-only hold, where a change makes the update fail closed.
+TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
+    UpdateRun run(L"kept");
+    run.StartUpdateWithWaitingInstaller("/slow/good.exe");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+
+    enum { kDownloading, kBeforeStart, kRunning };
+    Intrusions phase[3];
+    std::vector<wincore::UniqueView> views;
+    std::wstring file, sddl;
+    testsupport::WaitUntil(
+        [&] {
+            if (run.Wait(0) != -1 || run.BoxShown()) return true;
+            if (file.empty()) {
+                const auto left = run.LeftInstallers();
+                if (left.empty()) return false;
+                file = left[0];
+                sddl = AccessListOf(file.substr(0, file.rfind(L'\\')));
+            }
+            const int now = run.Log().find("installer cmdline") != std::string::npos ? kRunning
+                            : ::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL))            ? kDownloading
+                                                                                        : kBeforeStart;
+            Intrude(file, phase[now], views);
+            // Enough tries while it runs: let it end (its file is let go of then).
+            return now == kRunning && phase[kRunning].tries >= 20;
+        },
+        120000, 1);
+    run.ReleaseInstaller();
+    views.clear();
+    ASSERT_FALSE(file.empty()) << "no installer in a download folder of " << WideToUtf8(ProgramData());
+
+    // Where it is: "<program data>\VELA_Update_<32 hex digits>\VELA_<pid>_<tick>.exe", and
+    // who may open its folder.
+    EXPECT_TRUE(std::regex_match(file, std::wregex(std::regex_replace(ProgramData(), std::wregex(L"\\\\"), L"\\\\") +
+                                                    L"\\\\VELA_Update_[0-9A-F]{32}\\\\VELA_" +
+                                                    std::to_wstring(run.Pid()) + L"_[0-9]+\\.exe")))
+        << WideToUtf8(file);
+    std::printf("download folder's access list as read back: %s\n", WideToUtf8(sddl).c_str());
+    if (!UnderWine()) {
+        EXPECT_EQ(sddl, L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+    }
+
+    const char* names[] = {"downloading", "between download and start", "installer running"};
+    int changed = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Intrusions& n = phase[i];
+        std::printf("%s: %d tries, read %d, write %d, mapped %d, delete %d, rename %d\n", names[i], n.tries, n.read,
+                    n.write, n.mapped, n.removed, n.renamed);
+        changed += n.write + n.mapped + n.removed + n.renamed;
+        if (!UnderWine()) {
+            EXPECT_EQ(n.read, 0) << names[i];
+        }
+    }
+    EXPECT_EQ(phase[kRunning].write + phase[kRunning].mapped + phase[kRunning].removed + phase[kRunning].renamed, 0);
+    if (changed != 0) {
+        // Where access lists are not enforced (Wine), a writer can get in at the moment
+        // the download's handle gives way to the read-only hold (a handle that can coexist
+        // with a writer must share writing): the hold then fails, the proof sees its
+        // bytes, or the file is no longer where it was created, and the update fails
+        // closed. (A file another process still has mapped cannot be deleted: it stays in
+        // its folder, unstarted.) On Windows the access list keeps the writer out.
+        EXPECT_TRUE(UnderWine()) << "another process of the user changed the installer";
+        const std::wstring text = run.AnswerBox();
+        EXPECT_TRUE(text == kSigFailed || text == L"Installer path check failed, file deleted") << WideToUtf8(text);
+        EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
+        const wincore::UniqueHandle flow = run.OpenLastBoxThread();
+        run.PressOk();
+        EXPECT_EQ(::WaitForSingleObject(flow.get(), 15000), WAIT_OBJECT_0);
+        ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.Wait(15000), 0);
+        return;
+    }
+    for (int i = 0; i < 3; ++i) EXPECT_GT(phase[i].tries, 0) << names[i];
+    EXPECT_EQ(run.WaitNoBox(), 0);
+    EXPECT_TRUE(run.WaitLog("client cwd=")) << run.Log();
+    const std::string log = run.Log();
+    EXPECT_NE(log.find("installer image=as signed"), std::string::npos) << log;
+    ExpectHeldWhileRunning(log);
+    EXPECT_EQ(run.LeftInstallers().size(), 1u);  // left in place after the update
+}
 
 // A writer hammers the downloaded installer from the download's start until the
 // installer runs, marking the bytes whenever it gets the file open. While the download
@@ -245,8 +515,7 @@ TEST(UpdateE2E, NoBytesButTheProvedOnesRun) {
         [&] {
             if (run.Log().find("installer cmdline") != std::string::npos || run.Wait(0) != -1 || run.BoxShown())
                 return true;
-            for (const auto& name : run.LeftInstallers()) {
-                const std::wstring path = EnvVar(L"APPDATA") + L"\\" + name;
+            for (const auto& path : run.LeftInstallers()) {
                 ++attempts;
                 const wincore::UniqueHandle f(::CreateFileW(path.c_str(), GENERIC_WRITE,
                                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -416,7 +685,11 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     }
     EXPECT_EQ(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)) != FALSE, !c.downloaded) << c.url;
     EXPECT_EQ(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_MINIMIZE)) != FALSE, !c.downloaded) << c.url;
-    EXPECT_TRUE(run.LeftInstallers().empty()) << c.url;  // deleted, or never written
+    // A failed proof deletes the file before it tells; a failed download once its
+    // message is answered (below).
+    if (c.downloaded) {
+        EXPECT_TRUE(run.LeftInstallers().empty()) << c.url;
+    }
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << c.url;
     const wincore::UniqueHandle flow = run.OpenLastBoxThread();
     ASSERT_TRUE(flow) << c.url;
@@ -426,6 +699,7 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     // the program normally. (Closed while the flow's thread still runs, it ends without
     // the clean-up: the other path, so the close waits for the thread.)
     EXPECT_EQ(::WaitForSingleObject(flow.get(), 15000), WAIT_OBJECT_0) << c.url;
+    EXPECT_TRUE(run.NewFolders().empty()) << c.url;  // the file, if any, and its folder are gone
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !run.BoxShown(); }, 10000)) << c.url;
     ::PostMessageW(dlg, WM_CLOSE, 0, 0);
     EXPECT_EQ(run.Wait(15000), 0) << c.url;
@@ -440,11 +714,21 @@ TEST(UpdateE2E, VerificationFailures) {
         {"/files/unsigned.exe", "", kSigFailed, 100, true},
         {"/files/tampered.exe", "", kSigFailed, 100, true},   // one byte changed after signing
         {"/files/truncated.exe", "", kSigFailed, 100, true},
-        {"/missing.exe", "", kSigFailed, 100, true},          // a 404 page is saved, then refused
         {"/nolength/unsigned.exe", "", kSigFailed, 0, true},  // no content length: the bar stays at 0
-        {"/extra/unsigned.exe", "", kSigFailed, 100, true},   // more bytes than announced
-        {"/drop/good.exe", "", kSigFailed, 50, true},         // connection dropped half way
+        {"/extra/unsigned.exe", "", kSigFailed, 100, true},   // more bytes than announced (Wine reads the announced ones)
         {"/files/good.exe", "00000000000000000000000000000000", L"md5 mismatch, file deleted", 100, true},
+    };
+    for (const auto& c : cases) RunFailure(c);
+}
+
+// A download that did not bring the installer is reported as a failed download, naming
+// what failed, and its partial file is removed with its folder: an error page is not
+// saved as the installer, and a connection that ends early is not taken for the end.
+TEST(UpdateE2E, DownloadFailuresNameWhatFailed) {
+    const FlowFailure cases[] = {
+        {"/missing.exe", "", L"Download failed: HTTP status 404\\n", 0, false},
+        // Full length announced, half sent, connection dropped.
+        {"/drop/good.exe", "", L"(Download incomplete: [0-9]+ of [0-9]+ bytes|WinHttp(ReadData|QueryDataAvailable) failed \\(0x[0-9A-F]{8}\\))\\n", -1, false},
     };
     for (const auto& c : cases) RunFailure(c);
 }
@@ -482,7 +766,7 @@ TEST(UpdateE2E, RedirectsToAnAllowedHostAreFollowed) {
                       ",\"md5\":\"" + GoodMd5() + "\",\"isUpdate\":true}");
         ASSERT_EQ(run.WaitNoBox(), 0) << location;
         ASSERT_TRUE(run.WaitLog("client cwd=")) << location << run.Log();
-        EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /MERGETASKS=\"!desktopicon\"") << location;
+        EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /MERGETASKS=\"!desktopicon\" /NORESTART") << location;
     }
 }
 
@@ -514,36 +798,29 @@ TEST(UpdateE2E, ConnectionFailures) {
     ::DeleteFileW(mode.c_str());
 }
 
-TEST(UpdateE2E, AppDataUnsetStopsBeforeDownloading) {
-    wchar_t saved[MAX_PATH] = {};
-    ::GetEnvironmentVariableW(L"APPDATA", saved, MAX_PATH);
-    UpdateRun run(L"noappdata");
-    ::SetEnvironmentVariableW(L"APPDATA", nullptr);
-    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
-    ::SetEnvironmentVariableW(L"APPDATA", saved);
-    EXPECT_EQ(run.Box(), L"APPDATA is not set, abort update");
-    HWND dlg = run.Dialog();
-    ASSERT_TRUE(dlg);
-    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)));  // nothing was downloaded
-    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(), 0);
-}
-
-TEST(UpdateE2E, MissingTargetFolderFailsCreateFileAndLeavesNothing) {
-    wchar_t saved[MAX_PATH] = {};
-    ::GetEnvironmentVariableW(L"APPDATA", saved, MAX_PATH);
-    UpdateRun run(L"nofolder");
-    const std::wstring missing = run.Dir() + L"\\no\\such\\folder";
-    ::SetEnvironmentVariableW(L"APPDATA", missing.c_str());
-    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
-    ::SetEnvironmentVariableW(L"APPDATA", saved);
-    EXPECT_EQ(run.Box(), L"CreateFile failed (0x00000003)\n");
-    HWND dlg = run.Dialog();
-    ASSERT_TRUE(dlg);
-    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)));
-    EXPECT_EQ(::GetFileAttributesW(missing.c_str()), INVALID_FILE_ATTRIBUTES);
-    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(), 0);
+// The installer goes into a new folder of the machine's program-data folder, which the
+// caller's environment does not choose: with APPDATA unset, or with APPDATA, ProgramData
+// and ALLUSERSPROFILE naming a folder the caller writes, the update goes through the same
+// way and nothing lands in the caller's folder.
+TEST(UpdateE2E, TheCallersEnvironmentDoesNotChooseTheFolder) {
+    const wchar_t* names[] = {L"APPDATA", L"ProgramData", L"ALLUSERSPROFILE"};
+    std::wstring saved[3];
+    for (int i = 0; i < 3; ++i) saved[i] = EnvVar(names[i]);
+    for (const bool unset : {true, false}) {
+        UpdateRun run(L"environment");
+        const std::wstring callers = run.Dir() + L"\\callers";
+        ::CreateDirectoryW(callers.c_str(), nullptr);
+        if (unset)
+            ::SetEnvironmentVariableW(L"APPDATA", nullptr);
+        else
+            for (const wchar_t* name : names) ::SetEnvironmentVariableW(name, callers.c_str());
+        run.StartUpdate("/files/good.exe");
+        for (int i = 0; i < 3; ++i) ::SetEnvironmentVariableW(names[i], saved[i].empty() ? nullptr : saved[i].c_str());
+        ASSERT_EQ(run.WaitNoBox(), 0) << (unset ? "APPDATA unset" : "the caller's folders");
+        EXPECT_TRUE(run.WaitLog("client cwd=")) << run.Log();
+        EXPECT_EQ(run.LeftInstallers().size(), 1u);  // in the program-data folder's new folder
+        EXPECT_TRUE(FilesIn(callers, L"*").empty());
+    }
 }
 
 TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
@@ -561,6 +838,175 @@ TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
     // The download was still running: the program ended without running destructors
     // under it.
     EXPECT_EQ(run.Log().find(kStaticDestructors), std::string::npos) << run.Log();
+}
+
+// Once installing has begun, nothing closes the window: Esc, Alt+F4, the system menu's
+// close, WM_CLOSE and the hidden close button are refused while the installer runs, and
+// the update ends as it should (the client started, exit code 0). Closing it then would
+// leave the installer running alone and the client never started, with success reported.
+TEST(UpdateE2E, ClosingIsRefusedWhileInstalling) {
+    UpdateRun run(L"noclose");
+    run.StartUpdateWithWaitingInstaller("/files/good.exe");
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    ASSERT_TRUE(run.WaitLog("installer waiting")) << run.Log();
+    constexpr LPARAM kAltDown = 1 << 29;  // the context code of a key pressed with Alt
+    const struct {
+        const char* name;
+        UINT msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    } attempts[] = {
+        {"Esc", WM_KEYDOWN, VK_ESCAPE, 0},
+        {"Alt+F4", WM_SYSKEYDOWN, VK_F4, kAltDown},
+        {"system menu close", WM_SYSCOMMAND, SC_CLOSE, 0},
+        {"WM_CLOSE", WM_CLOSE, 0, 0},
+        {"close button", WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0},
+    };
+    for (const auto& a : attempts) {
+        ::PostMessageW(dlg, a.msg, a.wParam, a.lParam);
+        // Messages the attempt may have posted on are handled before a minimize posted
+        // after them, and before the restore posted after that.
+        ::PostMessageW(dlg, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return ::IsIconic(dlg) || run.Wait(0) != -1; }, 15000)) << a.name;
+        ::PostMessageW(dlg, WM_SYSCOMMAND, SC_RESTORE, 0);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return !::IsIconic(dlg) || run.Wait(0) != -1; }, 15000)) << a.name;
+        ASSERT_EQ(run.Wait(0), -1) << a.name << " ended the updater while the installer ran";
+        ASSERT_TRUE(::IsWindow(dlg)) << a.name;
+    }
+    run.ReleaseInstaller();
+    EXPECT_EQ(run.WaitNoBox(), 0);
+    EXPECT_TRUE(run.WaitLog("client cwd=")) << run.Log();
+}
+
+// An installer that fails (a non-zero exit code) is reported with its code; the client
+// (the old version, still installed) is started all the same, and the updater ends with
+// that code, so a caller that waits for it can tell.
+TEST(UpdateE2E, AFailedInstallerIsReported) {
+    UpdateRun run(L"installfail");
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_EXIT", L"3");
+    run.StartUpdate("/files/good.exe");
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_EXIT", nullptr);
+    EXPECT_EQ(run.Box(), L"Installer failed with exit code 3");
+    EXPECT_EQ(run.Wait(), 3);
+    EXPECT_TRUE(run.WaitLog("client cwd=" + WideToUtf8(run.Dir()) + "\\client\n")) << run.Log();
+}
+
+// The connection goes to the host the allow-list passed (blanks trimmed, lower case), not
+// to the job's raw text: the service sees that name.
+TEST(UpdateE2E, TheConnectionGoesToTheCheckedHost) {
+    UpdateRun run(L"host");
+    const size_t logStart = ReadFileText(ServiceDir() + L"\\server.log").size();
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\" LOCALHOST\\t\",\"pwd\":" +
+                  JsonString(run.Dir() + L"\\client") + ",\"isUpdate\":true}");
+    EXPECT_EQ(run.WaitNoBox(), 0);
+    const std::string served = ReadFileText(ServiceDir() + L"\\server.log").substr(logStart);
+    EXPECT_NE(served.find("host=localhost path=/files/good.exe"), std::string::npos) << served;
+    EXPECT_TRUE(run.WaitLog("client cwd=")) << run.Log();
+}
+
+// One string value of HKEY_LOCAL_MACHINE set for a scope and put back as it was after
+// it, also when the test stops early (other programs of the prefix read it too).
+class MachineValue {
+public:
+    MachineValue(const wchar_t* key, const wchar_t* name, DWORD type) : m_key(key), m_name(name), m_type(type) {
+        wchar_t saved[1024] = {};
+        DWORD size = sizeof(saved);
+        m_read = ::RegGetValueW(HKEY_LOCAL_MACHINE, key, name, RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                                nullptr, saved, &size) == ERROR_SUCCESS;
+        m_saved = saved;
+    }
+    ~MachineValue() { Restore(); }
+    MachineValue(const MachineValue&) = delete;
+    MachineValue& operator=(const MachineValue&) = delete;
+    // False when the value could not be read (nothing to put back) or set.
+    bool Point(const std::wstring& value) {
+        m_set = m_read && Set(value);
+        return m_set;
+    }
+    void Restore() {
+        if (m_set) Set(m_saved);
+        m_set = false;
+    }
+
+private:
+    bool Set(const std::wstring& value) const {
+        return ::RegSetKeyValueW(HKEY_LOCAL_MACHINE, m_key, m_name, m_type, value.c_str(),
+                                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+    }
+    const wchar_t* m_key;
+    const wchar_t* m_name;
+    DWORD m_type;
+    bool m_read = false, m_set = false;
+    std::wstring m_saved;
+};
+
+// A write that fails (a full disk) is a failed download naming it, and what was
+// written goes with its folder. The program-data folder (which Wine takes from the
+// registry, where only administrators write) is pointed at a 64 KiB file system for the
+// run. On Windows that folder cannot be moved for one program: shown under Wine only.
+TEST(UpdateE2E, AFullDiskFailsTheDownload) {
+    if (!UnderWine()) GTEST_SKIP() << "the program-data folder is moved to a full disk under Wine only";
+    const std::wstring full = ServiceDir() + L"\\full-disk";
+    ULARGE_INTEGER available{}, total{};
+    if (!::GetDiskFreeSpaceExW((full + L"\\").c_str(), &available, &total, nullptr) || total.QuadPart > (1u << 20))
+        GTEST_SKIP() << "no small file system at " << WideToUtf8(full) << " (tools/services.sh mounts one as root)";
+    // Programs look paths up where they run and the wineserver creates files where it
+    // runs: a file system mounted after the server started is seen by one of them only.
+    const std::wstring probe = full + L"\\" + testsupport::UniqueName(L"probe");
+    const bool made = ::CreateDirectoryW(probe.c_str(), nullptr) != FALSE;
+    const bool seen = ::GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
+    ::RemoveDirectoryW(probe.c_str());
+    if (!made || !seen)
+        GTEST_SKIP() << WideToUtf8(full) << " was mounted after the wineserver started (tools/services.sh stop, then start)";
+    MachineValue programData(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                             L"Common AppData", REG_EXPAND_SZ);
+    ASSERT_TRUE(programData.Point(full));
+    UpdateRun run(L"fulldisk");
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
+    const std::wstring text = run.AnswerBox();
+    programData.Restore();
+    EXPECT_EQ(text, L"WriteFile failed (0x00000070)\n");  // ERROR_DISK_FULL
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL)));  // not downloaded
+    const wincore::UniqueHandle flow = run.OpenLastBoxThread();
+    run.PressOk();
+    EXPECT_EQ(::WaitForSingleObject(flow.get(), 15000), WAIT_OBJECT_0);
+    EXPECT_TRUE(FilesIn(full, L"*").empty());  // the partial file and its folder are gone
+    WIN32_FIND_DATAW fd;
+    EXPECT_FALSE(wincore::UniqueFindHandle(::FindFirstFileW((full + L"\\VELA_Update_*").c_str(), &fd)));
+    ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.Wait(15000), 0);
+}
+
+// The user agreement page is opened by the desktop shell, so the browser runs at the
+// user's level, not with the updater's rights: the program registered for https
+// addresses is started by the shell's process. Under Wine that is the machine's https
+// command, replaced for the test by the stand-in client; on Windows the user's chosen
+// browser opens https addresses and a test cannot stand in for it.
+TEST(UpdateE2E, TheAgreementPageIsOpenedByTheShell) {
+    if (!UnderWine()) GTEST_SKIP() << "the https handler is replaced under Wine only";
+    MachineValue https(L"Software\\Classes\\https\\shell\\open\\command", nullptr, REG_SZ);
+    UpdateRun run(L"agreement");
+    const std::wstring browser = run.Dir() + L"\\browser\\browser.exe";
+    Plant(browser, run.Dir() + L"\\events.log");
+    ASSERT_TRUE(https.Point(L"\"" + browser + L"\" \"%1\""));
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}");
+    HWND dlg = run.Dialog();
+    if (dlg) ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_AGREEMENT, BN_CLICKED), 0);
+    const bool opened = run.WaitLog("client parent=");
+    https.Restore();
+    Unplant(browser);
+    ASSERT_TRUE(dlg);
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), 0);
+    ASSERT_TRUE(opened) << run.Log();
+    const auto starts = ClientStarts(run.Log());
+    ASSERT_EQ(starts.size(), 1u) << run.Log();
+    EXPECT_NE(starts[0].args.find("https://www.torvia.com/agreement.html"), std::string::npos) << starts[0].args;
+    EXPECT_NE(starts[0].parent, run.Pid()) << "the browser was started by the elevated updater";
+    EXPECT_EQ(starts[0].parent, ShellProcessId()) << "the browser was not started by the desktop shell";
 }
 
 }  // namespace

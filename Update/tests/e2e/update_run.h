@@ -1,14 +1,19 @@
 #pragma once
 // What the updater's end-to-end tests share: the local update service's files, one run of
 // Update.exe (a scratch folder, the log the fake installer and client write, the
-// program's windows and message boxes), and small file and text helpers.
+// program's windows and message boxes, and what it left on the machine: the client's
+// uninstall entry, the download folders under the program-data folder), and small file
+// and text helpers.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <algorithm>
+#include <knownfolders.h>
+#include <shlobj.h>
+
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +28,23 @@
 namespace update_e2e {
 using testsupport::ChildProcess;
 using wincore::WideToUtf8;
+
+// The client's uninstall entry, where its installer records the folder it installed to.
+inline constexpr wchar_t kUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1";
+
+// Removes the client's uninstall key from one registry view; true when it is gone.
+inline bool DeleteUninstallKey(REGSAM view) {
+    {
+        wincore::UniqueHKey parent;
+        if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", 0,
+                            KEY_ALL_ACCESS | view, parent.put()) != ERROR_SUCCESS)
+            return true;
+        ::RegDeleteKeyW(parent.get(), L"{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1");
+    }
+    wincore::UniqueHKey probe;
+    return ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | view, probe.put()) != ERROR_SUCCESS;
+}
 
 inline std::wstring FullPath(const std::wstring& p) {
     wchar_t out[MAX_PATH];
@@ -67,6 +89,56 @@ inline std::wstring EnvVar(const wchar_t* name) {
     return n && n < MAX_PATH ? v : L"";
 }
 
+// The machine's program-data folder, where the updater makes its download folders.
+inline std::wstring ProgramData() {
+    PWSTR p = nullptr;
+    const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &p);
+    const std::wstring out = SUCCEEDED(hr) && p ? p : L"";
+    ::CoTaskMemFree(p);
+    return out;
+}
+
+// The updater's download folders there ("VELA_Update_" and 32 hexadecimal digits), as
+// full paths.
+inline std::set<std::wstring> DownloadFolders() {
+    std::set<std::wstring> out;
+    WIN32_FIND_DATAW fd;
+    const wincore::UniqueFindHandle h(::FindFirstFileW((ProgramData() + L"\\VELA_Update_*").c_str(), &fd));
+    if (!h) return out;
+    do {
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) out.insert(ProgramData() + L"\\" + fd.cFileName);
+    } while (::FindNextFileW(h.get(), &fd));
+    return out;
+}
+
+// The files of `folder` whose names match `pattern`, as full paths.
+inline std::vector<std::wstring> FilesIn(const std::wstring& folder, const std::wstring& pattern) {
+    std::vector<std::wstring> out;
+    WIN32_FIND_DATAW fd;
+    const wincore::UniqueFindHandle h(::FindFirstFileW((folder + L"\\" + pattern).c_str(), &fd));
+    if (!h) return out;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) out.push_back(folder + L"\\" + fd.cFileName);
+    } while (::FindNextFileW(h.get(), &fd));
+    return out;
+}
+
+// Under Wine (its ntdll names its version), where some of what the tests show differs.
+inline bool UnderWine() {
+    const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+    return ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+}
+
+// A JSON string of `w`.
+inline std::string JsonString(const std::wstring& w) {
+    std::string s;
+    for (char c : WideToUtf8(w)) {
+        if (c == '\\' || c == '"') s += '\\';
+        s += c;
+    }
+    return "\"" + s + "\"";
+}
+
 // One run of Update.exe with a scratch folder, a log for the fake installer and
 // client, and helpers for its windows.
 class UpdateRun {
@@ -79,18 +151,42 @@ public:
         ::SetEnvironmentVariableW(L"TORVIA_TEST_CLIENT", testsupport::BinPath(L"vela_client.exe").c_str());
         ::SetEnvironmentVariableW(L"TORVIA_TEST_TARGET", (m_dir + L"\\client").c_str());
     }
+    // Ends the program if it still runs, and takes away what the run left on the machine:
+    // the uninstall entry the fake installer recorded, the run's download folders.
     ~UpdateRun() {
         if (m_proc && m_proc->Wait(0) == -1) m_proc->Kill();
+        for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) DeleteUninstallKey(view);
+        for (const auto& folder : NewFolders()) {
+            for (const auto& file : FilesIn(folder, L"*")) ::DeleteFileW(file.c_str());
+            ::RemoveDirectoryW(folder.c_str());
+        }
     }
 
     // program: the test build's Update.exe, or a copy of it elsewhere (a full path).
     void Start(const std::wstring& args, const std::wstring& program = L"Update.exe") {
-        m_before = Installers(L"*");
+        m_foldersBefore = DownloadFolders();
         m_proc = std::make_unique<ChildProcess>(program, args, false);
     }
     void StartJson(const std::string& json, const std::wstring& program = L"Update.exe") {
         Start(wincore::Utf8ToWide(json), program);
     }
+    // An automatic update from `url` as the client starts it, with the run's client
+    // folder (where the fake installer puts the client) as its "pwd".
+    void StartUpdate(const std::string& url) {
+        StartJson("{\"url\":\"" + url + "\",\"host\":\"localhost\",\"pwd\":" + JsonString(m_dir + L"\\client") +
+                  ",\"isUpdate\":true}");
+    }
+    // The same, with an installer that, once it has installed, waits until
+    // ReleaseInstaller() (at most two minutes).
+    void StartUpdateWithWaitingInstaller(const std::string& url) {
+        const std::wstring name = testsupport::UniqueName(L"installer-go");
+        m_release.reset(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+        ASSERT_TRUE(m_release);
+        ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_WAIT", name.c_str());
+        StartUpdate(url);
+        ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_WAIT", nullptr);
+    }
+    void ReleaseInstaller() { ::SetEvent(m_release.get()); }
     long Wait(DWORD ms = 60000) { return m_proc->Wait(ms); }
     DWORD Pid() const { return m_proc->pid(); }
 
@@ -165,23 +261,19 @@ public:
     bool WaitLog(const std::string& text, DWORD ms = 30000) const {
         return testsupport::WaitUntil([&] { return Log().find(text) != std::string::npos; }, ms, 50);
     }
-    // Installers this run left in %APPDATA% (process ids are reused, and successful runs
-    // leave theirs in place, so files that were there before the start do not count).
-    std::vector<std::wstring> LeftInstallers() const {
+    // The download folders this run made (tests that run the updater take turns, so a
+    // folder that appeared since the start is this run's).
+    std::vector<std::wstring> NewFolders() const {
         std::vector<std::wstring> out;
-        for (const auto& name : Installers(std::to_wstring(Pid())))
-            if (std::find(m_before.begin(), m_before.end(), name) == m_before.end()) out.push_back(name);
+        for (const auto& folder : DownloadFolders())
+            if (!m_foldersBefore.count(folder)) out.push_back(folder);
         return out;
     }
-    static std::vector<std::wstring> Installers(const std::wstring& pid) {
+    // The installers this run left in its download folders, as full paths.
+    std::vector<std::wstring> LeftInstallers() const {
         std::vector<std::wstring> out;
-        WIN32_FIND_DATAW fd;
-        const std::wstring pattern = EnvVar(L"APPDATA") + L"\\VELA_" + pid + L"_*.exe";
-        const wincore::UniqueFindHandle h(::FindFirstFileW(pattern.c_str(), &fd));
-        if (!h) return out;
-        do {
-            out.push_back(fd.cFileName);
-        } while (::FindNextFileW(h.get(), &fd));
+        for (const auto& folder : NewFolders())
+            for (const auto& file : FilesIn(folder, L"VELA_" + std::to_wstring(Pid()) + L"_*.exe")) out.push_back(file);
         return out;
     }
 
@@ -205,20 +297,12 @@ public:
 private:
     std::wstring m_dir, m_log;
     std::unique_ptr<ChildProcess> m_proc;
-    std::vector<std::wstring> m_before;
+    std::set<std::wstring> m_foldersBefore;
+    wincore::UniqueHandle m_release;
     HWND m_lastBox = nullptr;
 };
 
-inline std::string JsonString(const std::wstring& w) {
-    std::string s;
-    for (char c : WideToUtf8(w)) {
-        if (c == '\\' || c == '"') s += '\\';
-        s += c;
-    }
-    return "\"" + s + "\"";
-}
-
-std::string GoodMd5() {
+inline std::string GoodMd5() {
     std::string md5 = ReadFileText(Served(L"good.md5"));
     while (!md5.empty() && (md5.back() == '\n' || md5.back() == '\r')) md5.pop_back();
     return md5;  // md5sum writes lower case

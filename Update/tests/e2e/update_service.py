@@ -61,6 +61,8 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.write(page)
 
     def do_GET(self):
+        # The name the client connected to, as it sent it: a test reads it back.
+        log("port %d: host=%s path=%s" % (self.client_address[1], self.headers.get("Host"), self.path))
         if self.path.startswith("/redirect?to="):
             self.send_response(302)
             self.send_header("Location", urllib.parse.unquote(self.path[len("/redirect?to="):]))

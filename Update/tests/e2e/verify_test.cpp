@@ -98,6 +98,25 @@ TEST(PackageProofs, UntrustedRootIsCaughtByTheChainStatus) {
     EXPECT_FALSE(VerifyInstallerSignature(path));
 }
 
+// The flow proves the file it holds: the proofs read through the handle, whatever file
+// the name beside it names. A handle on the good installer proves it under another
+// installer's name, and the other way round it fails.
+TEST(PackageProofs, TheHandleIsWhatIsProved) {
+    const wincore::UniqueHandle good(
+        ::CreateFileW(Served(L"good.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    const wincore::UniqueHandle other(
+        ::CreateFileW(Served(L"other.exe").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(good && other);
+    EXPECT_TRUE(VerifyInstallerSignature(good.get(), Served(L"other.exe")));
+    EXPECT_FALSE(VerifyInstallerSignature(other.get(), Served(L"good.exe")));
+    // Read from the first byte whatever the handle's position, twice in a row.
+    ::SetFilePointer(good.get(), 1000, nullptr, FILE_BEGIN);
+    EXPECT_EQ(ComputeFileMd5(good.get()), ComputeFileMd5(Served(L"good.exe")));
+    EXPECT_EQ(ComputeFileMd5(good.get()), ComputeFileMd5(Served(L"good.exe")));
+    EXPECT_FALSE(ProveInstaller(good.get(), Served(L"other.exe"), ComputeFileMd5(Served(L"good.exe"))).has_value());
+    EXPECT_EQ(ProveInstaller(other.get(), Served(L"good.exe"), L""), update::ProofFailure::Signature);
+}
+
 TEST(PackageProofs, Md5) {
     // The digest of the signed installer equals md5sum's, in upper case.
     char hex[33] = {};

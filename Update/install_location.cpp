@@ -1,0 +1,45 @@
+// The installed client's folder from its uninstall entry.
+
+#include "install_location.h"
+
+#include <windows.h>
+
+#include "wincore/unique_resource.h"
+
+namespace {
+constexpr wchar_t kUninstallKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1";
+
+// A REG_SZ value read into 260 units: ask for its size, then read it. False when it
+// is missing or does not fit.
+bool ReadRegText(HKEY key, const wchar_t* name, std::wstring& out) {
+    DWORD size = 0;
+    if (::RegQueryValueExW(key, name, nullptr, nullptr, nullptr, &size) != ERROR_SUCCESS) return false;
+    wchar_t buffer[260] = {};
+    DWORD bufferSize = sizeof(buffer);
+    if (size > bufferSize) return false;
+    if (::RegQueryValueExW(key, name, nullptr, nullptr, reinterpret_cast<BYTE*>(buffer), &bufferSize) != ERROR_SUCCESS)
+        return false;
+    buffer[259] = L'\0';
+    out = buffer;
+    return true;
+}
+}  // namespace
+
+InstallLocationLookup LookUpInstallLocation(std::wstring& location) {
+    wincore::UniqueHKey key;
+    LONG rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, key.put());
+    if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) {
+        rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, 0x2013F, key.put());
+        if (rc != ERROR_SUCCESS) return InstallLocationLookup::Missing;
+    } else if (rc == ERROR_ACCESS_DENIED) {
+        return InstallLocationLookup::AccessDenied;
+    } else if (rc != ERROR_SUCCESS) {
+        return InstallLocationLookup::OpenFailed;
+    }
+    std::wstring found, version;
+    if (!ReadRegText(key.get(), L"InstallLocation", found)) return InstallLocationLookup::LocationUnreadable;
+    if (!ReadRegText(key.get(), L"DisplayVersion", version)) return InstallLocationLookup::VersionUnreadable;
+    location = found;
+    return InstallLocationLookup::Found;
+}

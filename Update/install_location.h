@@ -1,0 +1,20 @@
+#pragma once
+// The installed client's folder as its installer recorded it: the uninstall entry in
+// HKEY_LOCAL_MACHINE, which only administrators and the installer can write. Read at
+// start-up (no command line: an automatic update) and again after the installer has
+// run, to find the client to start.
+
+#include <string>
+
+enum class InstallLocationLookup {
+    Found,               // both values read; the location is set
+    Missing,             // the key is in neither registry view
+    AccessDenied,        // the 32-bit view's key could not be opened: access denied
+    OpenFailed,          // the 32-bit view's key could not be opened otherwise
+    LocationUnreadable,  // "InstallLocation" missing or longer than 259 units
+    VersionUnreadable,   // "DisplayVersion" missing or longer than 259 units
+};
+
+// Looks the key up in the 32-bit registry view, then (not found there) in the 64-bit
+// view; `location` is set only when the answer is Found.
+InstallLocationLookup LookUpInstallLocation(std::wstring& location);

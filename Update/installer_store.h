@@ -1,0 +1,57 @@
+#pragma once
+// Where the downloaded installer lives from its first byte until it has run: a folder of
+// its own under the machine's program-data folder, new for each run, named at random,
+// whose access list (protected: nothing inherited) lets only SYSTEM and Administrators
+// in. The installer file in it is created new and never let go of: first open for the
+// download (nobody else may write it), then held read-only with reading shared and
+// nothing else, so CreateProcess can map it while nobody can write, delete or rename it.
+// The proofs read through the held handle; the file is deleted through it too.
+
+#include <string>
+
+#include <windows.h>
+
+#include "wincore/unique_resource.h"
+
+class InstallerStore {
+public:
+    InstallerStore() = default;
+    // Lets go of what is held; whatever is on disk stays.
+    ~InstallerStore() = default;
+    InstallerStore(const InstallerStore&) = delete;
+    InstallerStore& operator=(const InstallerStore&) = delete;
+
+    // Creates the run's folder and holds it open (it cannot be renamed or removed while
+    // held). 0, or the system error code of the step that failed (finding the
+    // program-data folder, making the name, creating or opening the folder).
+    DWORD CreateFolder();
+    // Creates the installer "VELA_<pid>_<tick>.exe" in the folder (it must not exist),
+    // open for reading and writing, reading shared: the handle the download writes
+    // through. Null on failure (the thread's last error says why).
+    HANDLE CreateInstallerFile();
+
+    // The installer file's handle (the one the proofs read), and its path.
+    HANDLE file() const { return m_file.get(); }
+    const std::wstring& path() const { return m_path; }
+
+    // Gives up write access without ever letting go of the file: reopened for reading
+    // (writing still shared, as the writer is open), the writer closed, then reopened
+    // for reading and deleting with only reading shared. False when another holder is
+    // in the way of the last step (a handle or a mapped view that can write): the file
+    // may have changed after the proofs, so it must not run.
+    bool HoldForStart();
+    // True when the held file is where it was created: no link or junction in its path
+    // leads somewhere else (its final path is the one it was created at).
+    bool AtItsPlace() const;
+
+    // Deletes the file through its handle, then lets go of the folder and removes it.
+    void Discard();
+    // Lets go of both; the file and its folder stay (a successful installation).
+    void Release();
+
+private:
+    wincore::UniqueHandle m_folder;
+    wincore::UniqueHandle m_file;
+    std::wstring m_folderPath;
+    std::wstring m_path;
+};
