@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CI as a new contributor's first run on a fresh Debian 12 machine, without one: a Debian 12
-# root file system made by debootstrap (none of this machine's packages, compiler cache,
+# root file system made by mmdebstrap (minbase with git; none of this machine's packages, compiler cache,
 # Wine prefixes or 32-bit lane image), entered with its own mount, PID, IPC and UTS
 # namespaces (the machine's network), a clone of this checkout's HEAD in it, and
 # `CI=true bash .ci/run` there. Prints the run's phase lines and how long it took.
@@ -10,10 +10,10 @@
 # WORK          where the root file system goes (default /var/tmp/torvia-fresh-machine);
 #               removed first, and afterwards unless --keep
 # --base-cache  a tarball of the bare root (minbase, git, ca-certificates): made on the
-#               first use, reused after, so a repeated run skips debootstrap (the bare
+#               first use, reused after, so a repeated run skips making it (the bare
 #               root holds none of the toolchain, so the run still starts from nothing)
 # The run's whole output: WORK.log. Exit status: the run's.
-# Needs root (debootstrap, chroot, namespaces) and Debian's mirror.
+# Needs root (mmdebstrap, chroot, namespaces) and Debian's mirror.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 keep=0
@@ -29,7 +29,7 @@ done
 work=${1:-/var/tmp/torvia-fresh-machine}
 log=$work.log
 [ "$(id -u)" -eq 0 ] || { echo "ci-fresh-machine: needs root" >&2; exit 1; }
-for tool in debootstrap unshare chroot git; do
+for tool in mmdebstrap unshare chroot git; do
   command -v "$tool" >/dev/null || { echo "ci-fresh-machine: $tool missing" >&2; exit 1; }
 done
 commit=$(git -C "$root" rev-parse HEAD)
@@ -42,17 +42,15 @@ rm -rf "$work"
 mkdir -p "$work"
 rootfs=$work/root
 start=$(date +%s)
-mirror=$(awk '/^URIs:/{print $2; exit}' /etc/apt/sources.list.d/debian.sources 2>/dev/null || true)
-[ -n "$mirror" ] || mirror=$(awk '$1=="deb"{print $2; exit}' /etc/apt/sources.list 2>/dev/null || true)
-mirror=${mirror:-http://deb.debian.org/debian}
+sources=/etc/apt/sources.list.d/debian.sources
+[ -f "$sources" ] || sources=/etc/apt/sources.list
 if [ -n "$base_cache" ] && [ -s "$base_cache" ]; then
   say "ci-fresh-machine: bare Debian 12 from $base_cache"
   mkdir -p "$rootfs" && tar -xpf "$base_cache" -C "$rootfs"
 else
-  say "ci-fresh-machine: debootstrap bookworm (minbase, git, ca-certificates) from $mirror"
-  debootstrap --variant=minbase --include=git,ca-certificates bookworm "$rootfs" "$mirror" \
-    >"$work/debootstrap.log" 2>&1 || { tail -20 "$work/debootstrap.log" >&2; exit 1; }
-  rm -rf "$rootfs"/var/cache/apt/archives/*.deb
+  say "ci-fresh-machine: Debian 12 minbase with git and ca-certificates (mmdebstrap, $sources)"
+  mmdebstrap --mode=root --variant=minbase --include=git,ca-certificates bookworm "$rootfs" "$sources" \
+    >"$work/mmdebstrap.log" 2>&1 || { tail -20 "$work/mmdebstrap.log" >&2; exit 1; }
   if [ -n "$base_cache" ]; then
     mkdir -p "$(dirname "$base_cache")"
     tar -cpf "$base_cache.tmp" -C "$rootfs" . && mv "$base_cache.tmp" "$base_cache"
@@ -60,12 +58,12 @@ else
 fi
 say "ci-fresh-machine: root file system ready after $(( $(date +%s) - start )) s"
 
-# The machine's own package sources and name service, as a machine of this network has.
+# The machine's own package sources (no deb-src: tools/setup-machine.sh adds that) and
+# name service, as a machine of this network has.
+rm -f "$rootfs/etc/apt/sources.list" "$rootfs"/etc/apt/sources.list.d/*
 if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-  rm -f "$rootfs/etc/apt/sources.list"
-  cp /etc/apt/sources.list.d/*.sources "$rootfs/etc/apt/sources.list.d/"
-  rm -f "$rootfs/etc/apt/sources.list.d/torvia-deb-src.sources"
-elif [ -f /etc/apt/sources.list ]; then
+  cp /etc/apt/sources.list.d/debian.sources "$rootfs/etc/apt/sources.list.d/"
+else
   cp /etc/apt/sources.list "$rootfs/etc/apt/sources.list"
 fi
 cp -L /etc/resolv.conf "$rootfs/etc/resolv.conf"
