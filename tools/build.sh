@@ -10,10 +10,12 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 # ccache (when present) keeps compile results across checkouts and CI runs: paths are
-# taken relative to the checkout, so two clones share them.
+# taken relative to the checkout, so two clones share them. Depend mode: a compile the
+# cache does not hold runs once, without a preprocessor pass first (about a tenth of a
+# compile when the cache is cold); the compiler's own dependency list names the headers.
 launcher=()
 if command -v ccache >/dev/null; then
-  cc="env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=1;ccache"
+  cc="env;CCACHE_BASEDIR=$root;CCACHE_NOHASHDIR=1;CCACHE_DEPEND=1;ccache"
   launcher=("-DCMAKE_C_COMPILER_LAUNCHER=$cc" "-DCMAKE_CXX_COMPILER_LAUNCHER=$cc")
 fi
 presets=("$@")
