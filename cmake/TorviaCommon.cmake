@@ -15,9 +15,11 @@ if(TORVIA_SANITIZE AND NOT WIN32)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-if(TORVIA_RELEASE AND WIN32)
-  # The kit's binaries are built with debug information, which torvia_kit_symbols then
-  # moves out of each binary into files of its own.
+if(WIN32)
+  # Windows builds carry debug information: the kit's binaries have it moved into files of
+  # their own (torvia_kit_symbols), the test builds keep it. A width's test build uses the
+  # kit build's type and flags, so a deliverable's objects are the same in both and the
+  # compiler cache (tools/build.sh) compiles them once.
   add_compile_options(-g)
 endif()
 

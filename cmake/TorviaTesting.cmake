@@ -14,6 +14,31 @@ if(TORVIA_TESTS)
   include(GoogleTest)
 endif()
 
+# torvia_test_program_options(<dir>): the Windows test presets take the release's flags
+# (-O3 -g) for the deliverables' sake: their objects then match the kit build's, and the
+# compiler cache compiles them once for both. GoogleTest and the programs that link it (in
+# <dir> and below) are compiled with -O2 and line tables only (-g1: a backtrace still
+# names file and line), which takes a fifth less time than -O3 with full debug
+# information. Called once the tree is declared.
+function(torvia_test_program_options dir)
+  if(NOT (WIN32 AND TORVIA_TESTS))
+    return()
+  endif()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(t MATCHES "^(gtest|gtest_main|gmock|gmock_main)$" OR
+       (type STREQUAL "EXECUTABLE" AND "${libs}" MATCHES "GTest::|(^|;)gtest(_main)?(;|$)"))
+      target_compile_options(${t} PRIVATE -O2 -g1)
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    torvia_test_program_options(${d})
+  endforeach()
+endfunction()
+
 # torvia_add_test(<name> SOURCES ... [LIBS ...] [LOCK <resource>] [LABELS ...])
 # One gtest program. Under the win64 build it runs under wine64 (the toolchain's
 # emulator); tests are listed when ctest runs, when the Wine prefix is warm.

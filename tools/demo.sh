@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash tools/setup.sh
-bash tools/build.sh win32 win64
+bash tools/build.sh release-win32 win64  # the shipped 32-bit deliverables; the demo runs the 64-bit build
 mkdir -p out/demo
 source tools/wine-env.sh
 out_win=$("$WINELOADER" winepath -w "$root/out/demo" 2>/dev/null </dev/null | tr -d '\r')

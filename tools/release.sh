@@ -4,11 +4,14 @@
 #   out/release/torvia-native-<version>.zip
 # win32 holds the deliverables the client loads today; win64 the same sources, 64-bit.
 # Built only from the release presets (product settings, no tests).
+#   --built  the release presets are built already (tools/test.sh): no set-up, no build
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
-bash tools/setup.sh >/dev/null
-bash tools/build.sh release-win32 release-win64 >/dev/null
+if [ "${1:-}" != --built ]; then
+  bash tools/setup.sh >/dev/null
+  bash tools/build.sh release-win32 release-win64 >/dev/null
+fi
 
 version=$(sed -n 's/^project([a-z_]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 name=torvia-native-$version

@@ -52,6 +52,7 @@ start_display() {
       sleep 0.1
     done
     if kill -0 "$pid" 2>/dev/null && [ -S "/tmp/.X11-unix/X$n" ]; then
+      torvia_services_log "display :$n started (Xvfb $pid)${TORVIA_SERVICES_WHY:+; $TORVIA_SERVICES_WHY}"
       echo "$pid" > "$deps/xvfb.pid"
       echo ":$n" > "$deps/display"
       TORVIA_DISPLAY=:$n DISPLAY=:$n
@@ -65,12 +66,17 @@ start_display() {
 }
 
 start_netns() {
-  [ -e "/run/netns/$TORVIA_NETNS" ] && ip netns exec "$TORVIA_NETNS" true 2>/dev/null && return 0
+  local why=absent
+  if [ -e "/run/netns/$TORVIA_NETNS" ]; then
+    why=$(ip netns exec "$TORVIA_NETNS" true 2>&1) && return 0
+    why="present but not entered: ${why:-no message}"
+  fi
   # A name left behind by a deletion that could not finish (another mount namespace still
   # held it) no longer enters a namespace: remove it, then make a new one.
   ip netns del "$TORVIA_NETNS" 2>/dev/null
   if ip netns add "$TORVIA_NETNS" 2>/dev/null && ip -n "$TORVIA_NETNS" link set lo up; then
     # A wineserver started before the namespace existed runs outside it: restart it inside.
+    torvia_services_log "namespace $TORVIA_NETNS made ($why); its wineserver is ended, to start inside it${TORVIA_SERVICES_WHY:+; $TORVIA_SERVICES_WHY}"
     wineserver -k >/dev/null 2>&1 </dev/null && wineserver -w >/dev/null 2>&1 </dev/null
   else
     ip netns del "$TORVIA_NETNS" 2>/dev/null
@@ -103,11 +109,14 @@ case "${1:-start}" in
     start_full_disk
     start_netns
     [ -f "$WINEPREFIX/.torvia-ready" ] || exit 0  # tools/wine-prefix.sh starts us again
-    torvia_wineserver_start
+    if torvia_wineserver_start; then
+      torvia_services_log "wineserver started${TORVIA_SERVICES_WHY:+; $TORVIA_SERVICES_WHY}"
+    fi
     torvia_netns_exec "$WINELOADER" wineboot >/dev/null 2>&1 </dev/null
     start_keeper
     ;;
   stop)
+    torvia_services_log "stopped"
     wineserver -k >/dev/null 2>&1 </dev/null && wineserver -w >/dev/null 2>&1 </dev/null
     mountpoint -q "$deps/full-disk" && umount "$deps/full-disk"
     if display_up; then kill "$(cat "$deps/xvfb.pid")" 2>/dev/null; fi

@@ -15,7 +15,7 @@ packages=(
   nlohmann-json3-dev googletest
   osslsigncode openssl curl python3 python3-yaml iproute2 zip
   python3-pil ccache
-  qemu-system-x86 qemu-utils debootstrap e2fsprogs
+  qemu-system-x86 qemu-utils mmdebstrap e2fsprogs
 )
 
 missing=()

@@ -1,28 +1,70 @@
 #!/usr/bin/env bash
 # All set-up, then every test: native (sanitizers, and the proof of the kit
-# tools/release.sh makes), short libFuzzer runs, the static proof of the 32-bit build,
-# the 64-bit build under Wine, and the 32-bit test build with the kit's 32-bit binaries in
-# the 32-bit lane (an emulated machine; TORVIA_LANE32=0 leaves it out). Exits non-zero
-# when anything failed. Prints how long each phase took.
+# tools/release.sh makes), short libFuzzer runs, the static proof of the kit's 32-bit
+# build, the 64-bit build under Wine, and the 32-bit test build with the kit's 32-bit
+# binaries in the 32-bit lane (an emulated machine; TORVIA_LANE32=0 leaves it out). Exits
+# non-zero when anything failed. Prints how long each phase took, in seconds and in CPU
+# seconds of its own processes (a Wine server and X display started for it not counted).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 start=$(date +%s)
-took() { echo "== $1 took $(( $(date +%s) - $2 )) s"; }
-t=$(date +%s); bash tools/setup.sh; took setup "$t"
-t=$(date +%s); bash tools/build.sh native fuzz win32 win64 release-win32 release-win64 win32-tests; took builds "$t"
-bash tools/release.sh  # the kit (from the release builds above), which the kit.* tests prove
+# ticks: the CPU time (user and system) of this shell's finished children, in clock ticks
+# (read in this shell: a command substitution would be a shell of its own).
+child_ticks() { local s; read -ra s </proc/$BASHPID/stat; ticks=$(( s[15] + s[16] )); }
+tck=$(getconf CLK_TCK)
+# took <phase> <start seconds> <start ticks>
+took() { child_ticks; echo "== $1 took $(( $(date +%s) - $2 )) s (cpu $(( (ticks - $3) / tck )) s)"; }
+lane=${TORVIA_LANE32:-1}
+
+t=$(date +%s); child_ticks; c=$ticks; bash tools/setup.sh; took setup "$t" "$c"
+# The 32-bit lane's guest image, when this machine has none yet, is built meanwhile: its
+# package downloads and installation wait mostly on the network and the disk while the
+# compiles have the processors. Detached, so its processor time is not counted in the
+# phases below: its log says it. (A no-op when the image exists; the lane waits for it
+# through the image's lock.)
+mkdir -p build
+if [ "$lane" != 0 ]; then
+  ( ( s=$(date +%s); child_ticks; c=$ticks; bash tools/lane32/build-image.sh && r=0 || r=$?
+      took "32-bit lane image (exit $r)" "$s" "$c" ) </dev/null >build/lane32-image.log 2>&1 & )
+fi
+t=$(date +%s); child_ticks; c=$ticks
+TORVIA_BUILD_TIMES=build/build-times.txt
+rm -f "$TORVIA_BUILD_TIMES"
+TORVIA_BUILD_TIMES=$root/$TORVIA_BUILD_TIMES bash tools/build.sh native fuzz release-win32 release-win64 win64 win32-tests
+took builds "$t" "$c"
+sed 's/^\([^ ]*\) \([0-9]*\) \([0-9]*\)$/   build \1: \2 s (cpu \3 s)/' "$TORVIA_BUILD_TIMES"
+bash tools/release.sh --built  # the kit (from the release builds above), which the kit.* tests prove
+
+# The 32-bit lane runs beside the 64-bit tests: each leaves a processor idle much of the
+# time (the window tests take turns on one display; the emulated machine runs one
+# program at a time). It starts once its image is there.
+lane_pid=
+if [ "$lane" != 0 ]; then
+  kit=$(ls -dt out/release/torvia-native-*/win32/bin | head -1)  # the kit made above
+  (
+    echo "== test 32-bit lane"
+    s=$(date +%s); child_ticks; c=$ticks
+    LANE32_SHIPPED=$kit bash tools/lane32/run.sh && r=0 || r=$?
+    took "32-bit lane" "$s" "$c"
+    grep -h '^== 32-bit lane image' build/lane32-image.log 2>/dev/null || true
+    exit $r
+  ) </dev/null >build/lane32.log 2>&1 &
+  lane_pid=$!
+fi
+
 # Every preset's tests at once, each into its own log, shown in order as each ends: the
 # Wine tests take longest (their window tests share one display, one at a time), and the
 # others use the processor meanwhile.
-t=$(date +%s)
+t=$(date +%s); child_ticks; c=$ticks
 source tools/wine-env.sh
 server_dir=$(torvia_wineserver_dir)
 server_socket=$(stat -c %Y "$server_dir/socket" 2>/dev/null || echo none)
-presets=(native fuzz win32 win64)
+presets=(native fuzz release-win32 win64)
 pids=()
 for p in "${presets[@]}"; do
-  ( s=$(date +%s); bash tools/ctest-once-more.sh "$p" >"build-$p.test.log" 2>&1 && r=0 || r=$?; took "test $p" "$s" >>"build-$p.test.log"; exit $r ) &
+  ( s=$(date +%s); child_ticks; c=$ticks; bash tools/ctest-once-more.sh "$p" >"build-$p.test.log" 2>&1 && r=0 || r=$?
+    took "test $p" "$s" "$c" >>"build-$p.test.log"; exit $r ) &
   pids+=($!)
 done
 status=0
@@ -31,27 +73,26 @@ for i in "${!presets[@]}"; do
   echo "== test ${presets[$i]}"
   cat "build-${presets[$i]}.test.log" && rm -f "build-${presets[$i]}.test.log"
 done
-took tests "$t"
+took tests "$t" "$c"
 # Wine's own server ending in the middle of the run leaves the programs connected to it
 # hanging (their tests time out; tools/ctest-once-more.sh runs those once more): say so,
-# with where it stopped when it left a core.
+# with where it stopped when it left a core, and what the server said.
 if [ "$(stat -c %Y "$server_dir/socket" 2>/dev/null || echo none)" != "$server_socket" ]; then
   echo "== the checkout's wineserver was started again during the tests (its socket: $(stat -c %y "$server_dir/socket" 2>/dev/null))"
+  [ -s .deps/services.log ] && { echo "== tools/services.sh's log:"; tail -20 .deps/services.log; }
+fi
+if [ -s .deps/wineserver.log ]; then
+  echo "== the wineserver's messages (.deps/wineserver.log):"; tail -20 .deps/wineserver.log
 fi
 if [ -s "$server_dir/core" ]; then
   echo "== the wineserver crashed; its core: $server_dir/core"
   gdb -batch -ex bt /usr/lib/wine/wineserver64 "$server_dir/core" 2>/dev/null | tail -20
 fi
 bash tools/services.sh stop
-# The 32-bit lane, after the 64-bit suite: its emulated machine takes both cores. About
-# 4.5 minutes with the guest image cached; a machine without the image builds it first
-# (about 30 minutes, once: it is kept in /var/cache/torvia-lane32; docs/lane32.md).
-if [ "${TORVIA_LANE32:-1}" != 0 ]; then
-  echo "== test 32-bit lane"
-  lane_start=$(date +%s)
-  kit=$(ls -dt out/release/torvia-native-*/win32/bin | head -1)  # the kit made above
-  LANE32_SHIPPED=$kit bash tools/lane32/run.sh || status=1
-  took "32-bit lane" "$lane_start"
+
+if [ "$lane" != 0 ]; then
+  wait "$lane_pid" || status=1
+  cat build/lane32.log
 else
   echo "== 32-bit lane skipped (TORVIA_LANE32=0)"
 fi

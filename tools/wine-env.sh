@@ -37,9 +37,17 @@ torvia_netns_exec() {
 unset http_proxy https_proxy HTTP_PROXY HTTPS_PROXY
 # Starts the prefix's persistent wineserver inside the namespace (a no-op while one runs),
 # its stdio detached and with core dumps on: should it ever crash, tools/test.sh finds the
-# core in its server folder and prints where it stopped.
+# core in its server folder and prints where it stopped. What the server says (it says
+# nothing unless something is wrong, such as a fatal error it ends on) goes to
+# .deps/wineserver.log. Exit status 0: a new server was started; 2: one runs already.
 torvia_wineserver_start() {
-  (ulimit -c unlimited 2>/dev/null; torvia_netns_exec wineserver -p >/dev/null 2>&1 </dev/null)
+  (ulimit -c unlimited 2>/dev/null
+   torvia_netns_exec wineserver -p >/dev/null 2>>"$TORVIA_ROOT/.deps/wineserver.log" </dev/null)
+}
+# torvia_services_log <text>: one line of what the checkout's services did, and why
+# (.deps/services.log; tools/test.sh shows it when the wineserver was started again).
+torvia_services_log() {
+  printf '%(%F %T)T %s\n' -1 "$*" >>"$TORVIA_ROOT/.deps/services.log"
 }
 # The running wineserver's folder (Debian's Wine names a random folder under /tmp in the
 # prefix's "wineserver" file; the server's own folder is named from the prefix's device

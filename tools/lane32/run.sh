@@ -6,7 +6,7 @@
 #
 #   tools/lane32/run.sh [NAME...]     run the programs of tests.list (or only those named)
 #
-# LANE32_SHIPPED   the shipped binaries (default build/win32/bin)
+# LANE32_SHIPPED   the shipped binaries (default build/release-win32/bin, the kit's 32-bit build)
 # LANE32_TEST_BIN  the 32-bit test build's programs (default build/win32-tests/bin)
 # LANE32_OUT       results, outputs, screenshots (default build/lane32)
 # LANE32_STREAMS   1 (default): one program at a time; 2: the window tests and the others side by side
@@ -15,10 +15,10 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 root=$(cd "$LANE32_DIR/../.." && pwd)
 cd "$root"
-SHIPPED=${LANE32_SHIPPED:-$root/build/win32/bin}
+SHIPPED=${LANE32_SHIPPED:-$root/build/release-win32/bin}
 TEST_BIN=${LANE32_TEST_BIN:-$root/build/win32-tests/bin}
 OUT=${LANE32_OUT:-$root/build/lane32}
-# What the kit ships (tools/release.sh packs these from the win32 build's bin).
+# What the kit ships (tools/release.sh installs these from the release-win32 build).
 DELIVERABLES=(rtcbridge.dll hostutil.dll splashpage.dll camfeed.dll Update.exe)
 
 start=$(date +%s)

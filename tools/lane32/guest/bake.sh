@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs once in the guest when the image is built: makes the 32-bit Wine prefix the runs
-# start from (no Mono/Gecko, no crash dialog, Windows font names mapped to a CJK font).
+# start from (no Mono/Gecko, no crash dialog or debugger, no window manager, Windows font
+# names mapped to a CJK font).
 export HOME=/root WINEPREFIX=/root/.wine32 WINEARCH=win32 WINEDEBUG=-all LANG=C.UTF-8
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 start=$(date +%s)
@@ -23,10 +24,22 @@ wine wineboot -i >>"$log" 2>&1 </dev/null
 echo "LANE32-BAKE-STEP rc=$? $(( $(date +%s) - start ))s: wineboot -i"
 step wineserver -w
 step wine cmd /c exit
-for name in "Microsoft YaHei" "微软雅黑" "SimSun" "新宋体" "宋体" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI" "Arial"; do
-  step wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$name" /t REG_SZ /d "WenQuanYi Micro Hei" /f
-done
-step wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+# The host prefixes' settings (tools/wine-prefix.sh) in one regedit (each program start
+# costs seconds here): the font replacements, no crash dialog, no window manager (Wine
+# otherwise waits up to 2 s for one each time a top-level window is hidden or destroyed)
+# and no crash debugger (with winedbg a crashed program can end with exit code 0 and pass).
+# A version 5 file in UTF-16 (with its byte order mark) carries the Chinese names intact.
+{
+  printf '%s\r\n' 'Windows Registry Editor Version 5.00' '' '[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]'
+  for name in "Microsoft YaHei" "微软雅黑" "SimSun" "新宋体" "宋体" "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Segoe UI" "Arial"; do
+    printf '"%s"="WenQuanYi Micro Hei"\r\n' "$name"
+  done
+  printf '%s\r\n' '' '[HKEY_CURRENT_USER\Software\Wine\WineDbg]' '"ShowCrashDialog"=dword:00000000' '' \
+    '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
+    '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' '"Debugger"=""' '"Auto"="1"' ''
+} >/tmp/lane-settings.utf8
+{ printf '\377\376'; iconv -f UTF-8 -t UTF-16LE /tmp/lane-settings.utf8; } >/tmp/lane-settings.reg
+step wine regedit /S 'Z:\tmp\lane-settings.reg'
 mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
 cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null
 step wineserver -w

@@ -25,16 +25,10 @@ while [ ! -e /tmp/.X11-unix/X1 ] && [ $i -lt 100 ]; do sleep 0.2; i=$((i + 1)); 
 
 # Wine's server ends with its last program: keep it and one idle 32-bit process (which
 # also keeps the desktop process alive) for the whole run, or every program pays a cold start.
+# (The host prefixes' settings, no window manager and no crash debugger included, are baked
+# into the image's prefix: guest/bake.sh.)
 t0=$(date +%s)
 wineserver -p >/dev/null 2>&1 </dev/null
-# The settings the host's prefixes carry (tools/wine-prefix.sh), set before any window
-# exists: no window manager (Wine otherwise waits up to 2 s for one each time a top-level
-# window is hidden or destroyed) and no crash debugger (with winedbg a crashed program can
-# end with exit code 0 and pass).
-printf '%s\r\n' 'REGEDIT4' '' '[HKEY_CURRENT_USER\Software\Wine\X11 Driver]' '"Managed"="N"' '' \
-  '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]' '"Debugger"=""' '"Auto"="1"' '' \
-  >/tmp/lane-settings.reg
-wine regedit /S 'Z:\tmp\lane-settings.reg' >/dev/null 2>&1 </dev/null || echo "LANE32-WARNING the prefix settings were not applied"
 wine /lane/lane32_idle.exe >/dev/null 2>&1 </dev/null &
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 echo "LANE32-WARM $(( $(date +%s) - t0 )) s"
