@@ -9,6 +9,12 @@ settings=3
 
 reg() { torvia_netns_exec "$WINELOADER" reg add "$@" /f >/dev/null 2>&1 </dev/null; }
 if [ ! -f "$WINEPREFIX/.torvia-ready" ]; then
+  # A prefix without the mark was left half made (a run stopped during wineboot: its
+  # system folder lacks kernel32.dll and every program fails to start): start over.
+  if [ -d "$WINEPREFIX" ]; then
+    { torvia_netns_exec wineserver -k && torvia_netns_exec wineserver -w; } >/dev/null 2>&1 </dev/null || true
+    rm -rf "$WINEPREFIX"
+  fi
   mkdir -p "$WINEPREFIX"
   torvia_wineserver_start || true  # fails when one runs already
   torvia_netns_exec "$WINELOADER" wineboot -i >/dev/null 2>&1 </dev/null
