@@ -40,3 +40,9 @@ reg 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N
 reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d ""
 reg 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /t REG_SZ /d 1
 echo "$settings" > "$WINEPREFIX/.torvia-settings"
+# The session that made or changed the prefix ends here: its desktop process started
+# before the prefix was complete and never serves the shell's automation objects
+# (CLSID_ShellWindows is then "not registered", 0x80040154, for the rest of the session),
+# and settings read at start-up apply only to processes started afterwards.
+# tools/services.sh start begins the checkout's session anew.
+{ torvia_netns_exec wineserver -k && torvia_netns_exec wineserver -w; } >/dev/null 2>&1 </dev/null || true
