@@ -1,43 +1,32 @@
 #include "testsupport/handles.h"
 
-#include <cstring>
-#include <vector>
-
 #include <windows.h>
 
 namespace testsupport {
 
 long OwnHandleCount() {
-    // SYSTEM_HANDLE_TABLE_ENTRY_INFO, as SystemHandleInformation returns it.
-    struct Entry {
-        ULONG owner;
-        BYTE type;
-        BYTE flags;
-        USHORT value;
-        void* object;
-        ULONG access;
-    };
-    using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
-    auto query = reinterpret_cast<Query>(
-        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query) return -1;
-    std::vector<unsigned char> buffer(1 << 20);
-    for (;;) {
-        ULONG needed = 0;
-        const LONG status = query(16 /* SystemHandleInformation */, buffer.data(),
-                                  static_cast<ULONG>(buffer.size()), &needed);
-        if (status == static_cast<LONG>(0xC0000004) /* STATUS_INFO_LENGTH_MISMATCH */) {
-            buffer.resize(buffer.size() * 2);
-            continue;
-        }
-        if (status != 0) return -1;
-        break;
-    }
-    ULONG count = 0;
-    std::memcpy(&count, buffer.data(), sizeof count);
-    const auto* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(ULONG_PTR));
+    DWORD count = 0;
+    if (::GetProcessHandleCount(::GetCurrentProcess(), &count) && count > 0) return static_cast<long>(count);
+
+    // Wine's GetProcessHandleCount always gives 0. Its system-wide handle list
+    // (NtQuerySystemInformation(SystemHandleInformation)) is no way out: Wine 8's server
+    // walks each process's handle table up to its last entry with an unsigned index, and
+    // the table of a process that is starting (no handle yet, last entry -1) sends the
+    // walk through the whole heap until the server faults; every program of the session
+    // then hangs. So ask about each handle value of this process instead: handles are
+    // multiples of 4, given out lowest free first, so once 1024 values in a row are free
+    // no more are in use.
     long own = 0;
-    for (ULONG i = 0; i < count; ++i) own += entries[i].owner == ::GetCurrentProcessId();
+    int freeInARow = 0;
+    for (ULONG_PTR value = 4; freeInARow < 1024; value += 4) {
+        DWORD flags = 0;
+        if (::GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++own;
+            freeInARow = 0;
+        } else {
+            ++freeInARow;
+        }
+    }
     return own;
 }
 

@@ -1,4 +1,5 @@
-// The helpers the tests and their peers share: the log appender, hex text, finding windows.
+// The helpers the tests and their peers share: the log appender, hex text, finding windows,
+// counting handles.
 #include <windows.h>
 
 #include <filesystem>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/handles.h"
 #include "testsupport/hex.h"
 #include "testsupport/text_file.h"
 #include "testsupport/window_capture.h"
@@ -84,6 +86,20 @@ TEST(HexLower, TwoLowerCaseDigitsPerByte) {
 namespace {
 
 // A window of this process, found by what the caller accepts; none while it is hidden.
+// The leak checks' instrument: every handle opened is counted, and every one closed is
+// gone again, also past a gap left by closed handles.
+TEST(OwnHandleCount, FollowsHandlesOpenedAndClosed) {
+    const long before = testsupport::OwnHandleCount();
+    ASSERT_GT(before, 0);
+    std::vector<HANDLE> events;
+    for (int i = 0; i < 300; ++i) events.push_back(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    EXPECT_EQ(testsupport::OwnHandleCount(), before + 300);
+    for (int i = 0; i < 299; ++i) ::CloseHandle(events[i]);  // the last one stays, behind the gap
+    EXPECT_EQ(testsupport::OwnHandleCount(), before + 1);
+    ::CloseHandle(events.back());
+    EXPECT_EQ(testsupport::OwnHandleCount(), before);
+}
+
 TEST(ProcessWindow, FoundByPredicateOnlyWhenVisible) {
     const HWND hwnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"testsupport-probe", WS_POPUP, 1200, 900, 20, 20,
                                         nullptr, nullptr, nullptr, nullptr);

@@ -2,8 +2,8 @@
 
 namespace testsupport {
 
-// Handles this process holds, counted in the system's handle table. (Wine's
-// GetProcessHandleCount always gives 0, so leak checks count here.) -1 on failure.
+// Handles this process holds: GetProcessHandleCount where it counts (Windows), else the
+// handle values this process can query (Wine). Never below 0.
 long OwnHandleCount();
 
 }  // namespace testsupport
