@@ -29,29 +29,40 @@ if [ "$lane" != 0 ]; then
       took "32-bit lane image (exit $r)" "$s" "$c" ) </dev/null >build/lane32-image.log 2>&1 & )
 fi
 t=$(date +%s); child_ticks; c=$ticks
-TORVIA_BUILD_TIMES=build/build-times.txt
-rm -f "$TORVIA_BUILD_TIMES"
-TORVIA_BUILD_TIMES=$root/$TORVIA_BUILD_TIMES bash tools/build.sh native fuzz release-win32 release-win64 win64 win32-tests
-took builds "$t" "$c"
-sed 's/^\([^ ]*\) \([0-9]*\) \([0-9]*\)$/   build \1: \2 s (cpu \3 s)/' "$TORVIA_BUILD_TIMES"
-bash tools/release.sh --built  # the kit (from the release builds above), which the kit.* tests prove
-
-# The 32-bit lane runs beside the 64-bit tests: each leaves a processor idle much of the
-# time (the window tests take turns on one display; the emulated machine runs one
-# program at a time). It starts once its image is there.
+export TORVIA_BUILD_TIMES=$root/build/build-times.txt
+rm -f "$TORVIA_BUILD_TIMES" build/i686-build.status
+# The 32-bit lane needs only the 32-bit builds, and it is the longest of the tests: it
+# starts as soon as those are built, while the other builds and then the other tests go
+# on beside it (each leaves a processor idle much of the time: the window tests take turns
+# on one display; the emulated machine runs one program at a time). It runs the kit's
+# 32-bit build (the bytes tools/release.sh puts in the kit; checked below), once its image
+# is there.
 lane_pid=
 if [ "$lane" != 0 ]; then
-  kit=$(ls -dt out/release/torvia-native-*/win32/bin | head -1)  # the kit made above
   (
+    bash tools/build.sh release-win32 win32-tests >build/build-i686.log 2>&1 && r=0 || r=$?
+    echo "$r" >build/i686-build.status
+    [ "$r" = 0 ] || exit "$r"
     echo "== test 32-bit lane"
     s=$(date +%s); child_ticks; c=$ticks
-    LANE32_SHIPPED=$kit bash tools/lane32/run.sh && r=0 || r=$?
+    LANE32_SHIPPED=$root/build/release-win32/bin bash tools/lane32/run.sh && r=0 || r=$?
     took "32-bit lane" "$s" "$c"
     grep -h '^== 32-bit lane image' build/lane32-image.log 2>/dev/null || true
     exit $r
   ) </dev/null >build/lane32.log 2>&1 &
   lane_pid=$!
+  built=0
+  bash tools/build.sh native fuzz release-win64 win64 || built=1
+  while [ ! -f build/i686-build.status ] && kill -0 "$lane_pid" 2>/dev/null; do sleep 1; done
+  cat build/build-i686.log
+  [ "$(cat build/i686-build.status 2>/dev/null)" = 0 ] || built=1
+  if [ "$built" != 0 ]; then wait "$lane_pid" || true; exit 1; fi
+else
+  bash tools/build.sh native fuzz release-win32 release-win64 win64 win32-tests
 fi
+took "builds (the 32-bit ones' processor time is the lane's)" "$t" "$c"
+sed 's/^\([^ ]*\) \([0-9]*\) \([0-9]*\)$/   build \1: \2 s (cpu \3 s)/' "$TORVIA_BUILD_TIMES"
+bash tools/release.sh --built  # the kit (from the release builds above), which the kit.* tests prove
 
 # Every preset's tests at once, each into its own log, shown in order as each ends: the
 # Wine tests take longest (their window tests share one display, one at a time), and the
@@ -93,6 +104,11 @@ bash tools/services.sh stop
 if [ "$lane" != 0 ]; then
   wait "$lane_pid" || status=1
   cat build/lane32.log
+  # The lane ran the kit's own bytes: what it copied in is what the kit holds.
+  kit=$(ls -dt out/release/torvia-native-*/win32/bin | head -1)
+  if ! (cd "$kit" && sha256sum --quiet -c "$root/build/lane32/shipped.sha256"); then
+    echo "== the 32-bit lane's binaries are not the kit's ($kit)"; status=1
+  fi
 else
   echo "== 32-bit lane skipped (TORVIA_LANE32=0)"
 fi
