@@ -103,11 +103,15 @@ int wmain() {
     } else {
         target = Env(L"TORVIA_TEST_TARGET");
     }
-    ::CreateDirectoryW(target.c_str(), nullptr);
+    const DWORD made = ::CreateDirectoryW(target.c_str(), nullptr) ? ERROR_SUCCESS : ::GetLastError();
     const std::wstring client = target + L"\\VELA.exe";
     const bool copied = ::CopyFileW(Env(L"TORVIA_TEST_CLIENT").c_str(), client.c_str(), FALSE) != FALSE;
+    const DWORD copyError = copied ? ERROR_SUCCESS : ::GetLastError();
     WriteText(client + L".log-path", Env(L"TORVIA_TEST_LOG"));
-    Log(L"installer installed=" + target + (copied ? L" ok" : L" failed"));
+    // On a failure, what the folder and the copy said: a test that fails here says why.
+    Log(L"installer installed=" + target +
+        (copied ? std::wstring(L" ok")
+                : L" failed (folder " + std::to_wstring(made) + L", copy " + std::to_wstring(copyError) + L")"));
     if (Env(L"TORVIA_TEST_NO_RECORD") != L"1")
         Log(std::wstring(L"installer recorded=") + (RecordInstallLocation(target) ? L"ok" : L"failed"));
     std::printf("installer output that the updater discards\n");
