@@ -133,7 +133,11 @@ void Plant(const std::wstring& program, const std::wstring& log) {
 void Unplant(const std::wstring& program) {
     ::DeleteFileW(program.c_str());
     ::DeleteFileW((program + L".log-path").c_str());
-    ::RemoveDirectoryW(program.substr(0, program.rfind(L'\\')).c_str());  // a drive's root stays
+    // A planted folder goes with it; a drive's root stays. ("U:" names the drive's current
+    // folder, its root here: Wine removes the empty folder a drive letter stands for, and
+    // the drive is gone for the tests after.)
+    const std::wstring folder = program.substr(0, program.rfind(L'\\'));
+    if (!folder.empty() && folder.back() != L':') ::RemoveDirectoryW(folder.c_str());
 }
 
 // The client runs from the folder the installer recorded, started by the user's desktop
