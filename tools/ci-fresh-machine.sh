@@ -67,6 +67,10 @@ else
   cp /etc/apt/sources.list "$rootfs/etc/apt/sources.list"
 fi
 cp -L /etc/resolv.conf "$rootfs/etc/resolv.conf"
+# The hosts file Debian's installer writes (a bare root has none): without it "localhost"
+# is asked of DNS, which the tests' network namespace cannot reach.
+printf '127.0.0.1\tlocalhost\n127.0.1.1\ttorvia-fresh\n::1\tlocalhost ip6-localhost ip6-loopback\n' \
+  >"$rootfs/etc/hosts"
 chmod 1777 "$rootfs/tmp"
 
 # A clone of the checkout's last commit, as CI takes it.
