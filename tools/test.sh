@@ -106,7 +106,9 @@ if [ "$lane" != 0 ]; then
   cat build/lane32.log
   # The lane ran the kit's own bytes: what it copied in is what the kit holds.
   kit=$(ls -dt out/release/torvia-native-*/win32/bin | head -1)
-  if ! (cd "$kit" && sha256sum --quiet -c "$root/build/lane32/shipped.sha256"); then
+  # (A lane that stopped before copying anything has failed already, and says why.)
+  if [ -f build/lane32/shipped.sha256 ] &&
+     ! (cd "$kit" && sha256sum --quiet -c "$root/build/lane32/shipped.sha256"); then
     echo "== the 32-bit lane's binaries are not the kit's ($kit)"; status=1
   fi
 else
