@@ -1,5 +1,6 @@
-// The image path comes from kernel32's K32GetProcessImageFileNameW.
-#define PSAPI_VERSION 2
+// The image path comes from psapi.dll's GetProcessImageFileNameW: kernel32 exports it
+// (as K32GetProcessImageFileNameW) only from Windows 7, and the DLL must load on Vista.
+#define PSAPI_VERSION 1
 
 #include "queries.h"
 
@@ -88,7 +89,7 @@ std::string OwnerExeFile(DWORD process_id) {
     UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process_id));
     if (!process) return {};
     wchar_t path[260];
-    const DWORD n = ::K32GetProcessImageFileNameW(process.get(), path, static_cast<DWORD>(std::size(path)));
+    const DWORD n = ::GetProcessImageFileNameW(process.get(), path, static_cast<DWORD>(std::size(path)));
     if (n == 0) return {};
     return wincore::WideToUtf8(FileNamePart(std::wstring_view(path, n)));
 }
