@@ -13,6 +13,10 @@ For win32 (PE32, i386) and win64 (PE32+, amd64):
   none of the tests' hosts;
 - include/ holds the four headers; lib/ both import libraries of each DLL, the .lib a
   short import library of the right machine naming every export of the DLL by name;
+- each binary is built for ASLR (relocations kept) and DEP, and at 64 bits high-entropy
+  ASLR; it imports nothing newer than the Windows version the kit's README states as its
+  minimum (system_exports.txt), regularly or through the delay-load helper, and the
+  README's newest-import claim is true of the binaries;
 - symbols/ holds each binary's PDB (its GUID and age those of the binary's CodeView
   record) and DWARF file (the binary's .gnu_debuglink names it, CRC matching).
 And for the kit: SHA256SUMS lists every file once and each sum verifies; the kit README
@@ -20,10 +24,12 @@ lists each binary with its version and checksum; the zip's checksum file beside 
 verifies.
 """
 import argparse
+import fnmatch
 import hashlib
 import os
 import re
 import struct
+import subprocess
 import sys
 import zlib
 
@@ -34,6 +40,10 @@ DLLS = ("camfeed", "hostutil", "rtcbridge", "splashpage")
 BINARIES = tuple(d + ".dll" for d in DLLS) + ("Update.exe",)
 WIDTHS = {"win32": "i386", "win64": "amd64"}
 IMPORT_MACHINES = {"i386": 0x14C, "amd64": 0x8664}
+WINDOWS = {"Vista": (6, 0), "7": (6, 1), "8": (6, 2), "8.1": (6, 3), "10": (10, 0)}
+WINDOWS_NAMES = {v: k for k, v in WINDOWS.items()}
+# IMAGE_DLLCHARACTERISTICS_*
+HIGH_ENTROPY_VA, DYNAMIC_BASE, NX_COMPAT = 0x20, 0x40, 0x100
 
 
 class Errors(list):
@@ -198,6 +208,74 @@ def import_name(symbol, name_type):
     return symbol
 
 
+def system_exports(path):
+    """[(version, dll pattern, export pattern)] of system_exports.txt."""
+    table = []
+    for line in open(path, encoding="utf-8"):
+        fields = line.split("#")[0].split()
+        if fields:
+            major, minor = fields[0].split(".")
+            table.append(((int(major), int(minor)), fields[1].lower(), fields[2].lower()))
+    return table
+
+
+def listed_imports(pe, table):
+    """{"dll!export": version} of the system exports the table lists that the binary
+    imports, through its import table or the delay-load helper."""
+    found = {}
+    imported = list(pe.imported_functions().items()) + list(pe.delay_imports().items())
+    for dll, functions in imported:
+        for function in functions:
+            for version, dll_pattern, export in table:
+                if fnmatch.fnmatchcase(dll.lower(), dll_pattern) and fnmatch.fnmatchcase(function.lower(), export):
+                    key = "%s!%s" % (dll.lower(), function)
+                    found[key] = max(version, found.get(key, version))
+    return found
+
+
+def check_hardening(err, where, pe):
+    """ASLR (with the relocations it needs: without them the loader cannot move the
+    image), DEP, and high-entropy ASLR for PE32+."""
+    flags = pe.dll_characteristics()
+    err.check(flags & DYNAMIC_BASE, "%s: not built for ASLR (no DYNAMIC_BASE)" % where)
+    err.check(len(pe.dirs) > 5 and pe.dirs[5][1] > 0, "%s: no base relocations, so ASLR cannot move it" % where)
+    err.check(flags & NX_COMPAT, "%s: not built for DEP (no NX_COMPAT)" % where)
+    if pe.magic == 0x20B:
+        err.check(flags & HIGH_ENTROPY_VA, "%s: no high-entropy ASLR" % where)
+
+
+def pe_checksum(data):
+    """The PE image checksum as the loader's CheckSumMappedFile computes it: 16-bit words
+    summed with carries folded in, the checksum field itself left out, plus the length."""
+    at = struct.unpack_from("<I", data, 0x3C)[0] + 24 + 64
+    padded = data[:at] + b"\0\0\0\0" + data[at + 4:] + b"\0" * (len(data) & 1)
+    total = 0
+    for (word,) in struct.iter_unpack("<H", padded):
+        total += word
+        total = (total & 0xFFFF) + (total >> 16)
+    return ((total & 0xFFFF) + (total >> 16) & 0xFFFF) + len(data), struct.unpack_from("<I", data, at)[0]
+
+
+def check_signature(err, where, path, pe, signed, ca):
+    """As SIGNING.txt says: signed, an Authenticode signature (verified against the CA when
+    one is given) and a PE checksum that matches the signed bytes; unsigned, no
+    certificate table at all."""
+    has_table = len(pe.dirs) > 4 and pe.dirs[4][1] > 0
+    computed, stored = pe_checksum(pe.data)
+    err.check(stored in (0, computed), "%s: PE checksum %#x, the bytes give %#x" % (where, stored, computed))
+    if not signed:
+        err.check(not has_table, "%s: carries a signature in a kit marked UNSIGNED" % where)
+        return
+    if err.check(has_table, "%s: not signed in a kit marked signed" % where):
+        err.check(stored == computed, "%s: signed without a PE checksum" % where)
+    if ca:
+        run = subprocess.run(["osslsigncode", "verify", "-CAfile", ca, "-in", path],
+                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        err.check(run.returncode == 0 and "Signature verification: ok" in run.stdout,
+                  "%s: the signature does not verify against %s: %s" % (
+                      where, ca, run.stdout.strip().splitlines()[-3:]))
+
+
 def check_binary(err, width, path, a, expected_exports):
     machine, magic = MACHINES[WIDTHS[width]]
     pe = Pe(open(path, "rb").read())
@@ -212,6 +290,8 @@ def check_binary(err, width, path, a, expected_exports):
     err.check(have == expected_exports, "%s: exports %s, expected %s" % (where, have, expected_exports))
     bad = [d for d in pe.imports() if d.lower().startswith(MINGW_RUNTIME)]
     err.check(not bad, "%s: imports MinGW runtime DLLs %s" % (where, bad))
+    check_hardening(err, where, pe)
+    check_signature(err, where, path, pe, a.signed, a.ca)
 
     sections, nsyms = section_table(pe)
     debug = [s for s, _, _ in sections if s.startswith((".debug", ".zdebug"))]
@@ -304,9 +384,18 @@ def check_sums(err, kit):
     return listed
 
 
+# Files a kit document may name that are not in the kit: the system's, the client's own,
+# and the ones a guide tells the client to keep away from the updater's folder.
+NAMED_ELSEWHERE = {"msvcrt.dll", "kernel32.dll", "psapi.dll", "version.dll", "winhttp.dll", "VELA.exe", "pthread.h",
+                   "credential.env"}
+FILE_NAME = re.compile(r"`([\w./\\-]+\.(?:h|c|cpp|hpp|md|lib|a|dll|exe|pdb|props|cmake|env))`")
+
+
 def check_documents(err, kit, secrets):
-    """Every relative link of every document resolves inside the kit; no text file of the
+    """Every relative link of every document resolves inside the kit; every file name a
+    document shows is a file of the kit (or one of NAMED_ELSEWHERE); no text file of the
     kit carries a secret."""
+    kit_names = {f for _, _, files in os.walk(kit) for f in files}
     for top, _, files in os.walk(kit):
         for f in files:
             path = os.path.join(top, f)
@@ -317,6 +406,10 @@ def check_documents(err, kit, secrets):
                     err.check(s not in text, "%s shows a credential setting" % rel)
             if not f.endswith(".md"):
                 continue
+            for named in FILE_NAME.findall(text):
+                base = re.split(r"[/\\]", named)[-1]
+                err.check(base in kit_names or base in NAMED_ELSEWHERE,
+                          "%s: names %s, which is not in the kit" % (rel, named))
             for target in re.findall(r"\]\(([^)\s]+)\)", text):
                 if target.startswith(("http://", "https://", "mailto:", "#")):
                     continue
@@ -330,6 +423,10 @@ def main():
     for opt in ("kit", "version", "expected", "product-host", "product-domain", "signer", "test-host",
                 "test-domain", "product", "company"):
         ap.add_argument("--" + opt, required=True)
+    ap.add_argument("--system-exports", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                            "system_exports.txt"))
+    # A signed kit: every binary's signature verifies against this CA certificate.
+    ap.add_argument("--ca")
     # The credential key and IV: the client team has them; no document of the kit shows them.
     ap.add_argument("--secret", action="append", default=[])
     global ARGS
@@ -343,6 +440,23 @@ def main():
         path = os.path.join(a.expected, stem + ".txt")
         return sorted(l.split("#")[0].strip() for l in open(path, encoding="utf-8") if l.split("#")[0].strip())
 
+    # The minimum the kit states, and the import it names as the newest.
+    readme = os.path.join(a.kit, "README.md")
+    readme_text = open(readme, encoding="utf-8").read() if os.path.isfile(readme) else ""
+    stated = re.search(r"Windows (\S+) or later", readme_text)
+    claimed = re.search(r"newest system function any binary imports is\s+`(\w+)`", readme_text)
+    err.check(stated and stated.group(1) in WINDOWS, "README.md: no minimum Windows version stated")
+    err.check(claimed, "README.md: does not name the newest system function the binaries import")
+    minimum = WINDOWS.get(stated.group(1) if stated else "", (0, 0))
+    table = system_exports(a.system_exports)
+    # Signed or not, as the kit says at its top; with a CA given it must be signed.
+    signing = os.path.join(a.kit, "SIGNING.txt")
+    first = open(signing, encoding="utf-8").readline().strip() if os.path.isfile(signing) else None
+    err.check(first == "UNSIGNED" or (first or "").startswith("signed by "), "SIGNING.txt: says %r" % first)
+    a.signed = (first or "").startswith("signed by ")
+    err.check(a.signed or not a.ca, "SIGNING.txt: says %r of a kit to be signed through %s" % (first, a.ca))
+    kit_imports = {}
+
     for width in WIDTHS:
         bindir = os.path.join(a.kit, width, "bin")
         have = sorted(os.listdir(bindir)) if os.path.isdir(bindir) else []
@@ -352,6 +466,14 @@ def main():
             if not err.check(os.path.isfile(path), "%s/bin/%s missing" % (width, binary)):
                 continue
             pe = check_binary(err, width, path, a, expected(os.path.splitext(binary)[0]))
+            imports_listed = listed_imports(pe, table)
+            kit_imports.update(imports_listed)
+            newest = max(imports_listed.items(), key=lambda item: item[1], default=None)
+            print("%s/bin/%s: newest system import %s" % (width, binary, "%s (Windows %s)" % (
+                newest[0], WINDOWS_NAMES.get(newest[1], newest[1])) if newest else "older than Vista"))
+            too_new = sorted(n for n, v in imports_listed.items() if v > minimum)
+            err.check(not too_new, "%s/bin/%s imports %s, which Windows %s lacks" % (
+                width, binary, ", ".join(too_new), stated and stated.group(1)))
             if binary == "Update.exe":
                 check_update_settings(err, width, pe, a)
         standin = os.path.join(a.kit, width, "engine-sdk-standin")
@@ -378,8 +500,13 @@ def main():
                 check_import_library(err, width, dll, expected(dll))
         print("%s: checked %d binaries, headers and import libraries" % (width, len(BINARIES)))
 
+    if claimed and kit_imports:
+        newest = max(kit_imports.values())
+        named = {n.split("!")[1]: v for n, v in kit_imports.items()}
+        err.check(named.get(claimed.group(1)) == newest, "README.md: names %s as the newest import; the binaries' newest: %s" % (
+            claimed.group(1), ", ".join(sorted(n for n, v in kit_imports.items() if v == newest))))
+
     listed = check_sums(err, a.kit)
-    readme = os.path.join(a.kit, "README.md")
     if err.check(os.path.isfile(readme), "no README.md in the kit") and listed:
         text = open(readme, encoding="utf-8").read()
         for width in WIDTHS:

@@ -77,6 +77,36 @@ class Pe:
             out.append(self.cstr(name_rva))
             o += 20
 
+    def imported_functions(self):
+        """{dll name: [function names]} of the regular import table; an import by ordinal
+        is named "#<ordinal>"."""
+        rva = self.dirs[1][0] if len(self.dirs) > 1 else 0
+        found = {}
+        if not rva:
+            return found
+        o = self.off(rva)
+        while True:
+            ilt, _, _, name_rva, iat = struct.unpack_from("<IIIII", self.data, o)
+            if name_rva == 0:
+                return found
+            functions = found.setdefault(self.cstr(name_rva), [])
+            p = self.off(ilt or iat)
+            while True:
+                entry = struct.unpack_from("<Q" if self.pointer == 8 else "<I", self.data, p)[0]
+                if entry == 0:
+                    break
+                if entry >> (8 * self.pointer - 1):
+                    functions.append("#%d" % (entry & 0xFFFF))
+                else:
+                    functions.append(self.cstr((entry & 0x7FFFFFFF) + 2))
+                p += self.pointer
+            o += 20
+
+    def dll_characteristics(self):
+        """The optional header's DllCharacteristics (ASLR, DEP, high-entropy ASLR...)."""
+        opt = struct.unpack_from("<I", self.data, 0x3C)[0] + 24
+        return struct.unpack_from("<H", self.data, opt + 70)[0]
+
     def section_flags(self, rva):
         """Characteristics of the section holding rva, None outside every section."""
         for (va, size, _), flags in zip(self.sections, self.flags):
