@@ -31,20 +31,7 @@ stop
 
 # ---- certificates (kept between runs so the prefix trusts one stable CA) ----
 cd "$state"
-ca() {  # ca <name> <subject>
-  [ -f "$1.crt" ] && return 0
-  openssl req -x509 -newkey rsa:2048 -sha256 -nodes -days 3650 -keyout "$1.key" -out "$1.crt" -subj "$2" \
-    -addext "basicConstraints=critical,CA:true" -addext "keyUsage=critical,keyCertSign,cRLSign" 2>/dev/null
-}
-leaf() {  # leaf <name> <ca> <subject> <extensions>
-  [ -f "$1.crt" ] && return 0
-  openssl req -newkey rsa:2048 -nodes -keyout "$1.key" -out "$1.csr" -subj "$3" 2>/dev/null
-  printf '%s\n' "$4" > "$1.ext"
-  openssl x509 -req -in "$1.csr" -CA "$2.crt" -CAkey "$2.key" -CAcreateserial -sha256 -days 3650 \
-    -extfile "$1.ext" -out "$1.crt" 2>/dev/null
-  cat "$1.crt" "$2.crt" > "$1.chain.pem"
-}
-codesign=$'basicConstraints=CA:false\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning'
+source "$here/../../../tools/test-certs.sh"
 tlsserver=$'basicConstraints=CA:false\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:localhost,IP:127.0.0.1'
 ca test-root "/CN=Torvia Test Root CA/O=Torvia Tests"
 ca rogue-root "/CN=Rogue Root CA/O=Nobody"
