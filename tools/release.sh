@@ -59,7 +59,7 @@ cp -r docs/kit/. "$dest/"
 sed -e '/^## The engine SDK stand-in/,$d' -e 's|`rtcbridge/include/rtcbridge.h`|`include/rtcbridge.h`|' \
   docs/rtcbridge.md > "$dest/docs/rtcbridge-events.md"
 mkdir -p "$dest/samples" "$dest/docs/licenses"
-cp tests/kit/*_client.c "$dest/samples/"
+cp tests/kit/*_client.c tests/kit/samples/*.c "$dest/samples/"
 # The licences of what the binaries link in statically, as the packages built from carry them.
 cp .deps/jsoncpp/LICENSE "$dest/docs/licenses/jsoncpp.txt"
 cp /usr/share/doc/nlohmann-json3-dev/copyright "$dest/docs/licenses/nlohmann-json.txt"

@@ -8,6 +8,7 @@
 extern "C" {
 #endif
 int __cdecl printf(const char* format, ...);
+int __cdecl wprintf(const wchar_t* format, ...);
 #ifdef __cplusplus
 }
 #endif
