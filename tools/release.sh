@@ -60,6 +60,12 @@ sed -e '/^## The engine SDK stand-in/,$d' -e 's|`rtcbridge/include/rtcbridge.h`|
   docs/rtcbridge.md > "$dest/docs/rtcbridge-events.md"
 mkdir -p "$dest/samples" "$dest/docs/licenses"
 cp tests/kit/*_client.c tests/kit/samples/*.c "$dest/samples/"
+# The build-system packages: CMake (cmake/, find_package(TorviaNative)) and MSBuild.
+mkdir -p "$dest/cmake" "$dest/msbuild"
+cp cmake/kit/TorviaNativeConfig.cmake "$dest/cmake/"
+sed -e "s/@VERSION@/$version/" -e "s/@VERSION_MAJOR@/${version%%.*}/" cmake/kit/TorviaNativeConfigVersion.cmake.in \
+  > "$dest/cmake/TorviaNativeConfigVersion.cmake"
+cp cmake/kit/TorviaNative.props "$dest/msbuild/"
 # The licences of what the binaries link in statically, as the packages built from carry them.
 cp .deps/jsoncpp/LICENSE "$dest/docs/licenses/jsoncpp.txt"
 cp /usr/share/doc/nlohmann-json3-dev/copyright "$dest/docs/licenses/nlohmann-json.txt"

@@ -31,6 +31,7 @@ import re
 import struct
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "static"))
@@ -418,6 +419,64 @@ def check_documents(err, kit, secrets):
                 err.check(inside and os.path.exists(resolved), "%s: link %s does not resolve in the kit" % (rel, target))
 
 
+MSBUILD = "{http://schemas.microsoft.com/developer/msbuild/2003}"
+
+
+def check_msbuild_props(err, kit):
+    """msbuild/TorviaNative.props, read as MSBuild would for each platform: its properties
+    (conditions of the form '$(Platform)' == 'x'), then the include and library folders,
+    the import libraries and the DLLs it copies, each of them the kit's own, all of them."""
+    path = os.path.join(kit, "msbuild", "TorviaNative.props")
+    if not err.check(os.path.isfile(path), "no msbuild/TorviaNative.props"):
+        return
+    try:
+        project = ElementTree.parse(path).getroot()
+    except ElementTree.ParseError as e:
+        err.check(False, "msbuild/TorviaNative.props: not XML: %s" % e)
+        return
+    err.check(project.tag == MSBUILD + "Project", "msbuild/TorviaNative.props: root %s" % project.tag)
+    for platform, width in (("Win32", "win32"), ("x64", "win64")):
+        props = {"MSBuildThisFileDirectory": os.path.dirname(path) + "\\", "Platform": platform}
+
+        def expand(text):
+            text = re.sub(r"\$\((\w+)\)", lambda m: props.get(m.group(1), ""), text or "")
+            return text.replace("%(AdditionalIncludeDirectories)", "").replace(
+                "%(AdditionalLibraryDirectories)", "").replace("%(AdditionalDependencies)", "")
+
+        def holds(condition):
+            if not condition:
+                return True
+            return any(all(expand(a) == b for a, b in re.findall(r"'([^']*)' == '([^']*)'", part))
+                       for part in condition.split(" or "))
+
+        for group in project.iter(MSBUILD + "PropertyGroup"):
+            for prop in group:
+                if holds(prop.get("Condition")):
+                    props[prop.tag[len(MSBUILD):]] = expand(prop.text)
+
+        def local(p):
+            return os.path.normpath(p.replace("\\", "/"))
+
+        where = "msbuild/TorviaNative.props (%s)" % platform
+        want = os.path.normpath(os.path.join(kit, width))
+        err.check(local(props.get("TorviaNativeDir", "")) == want, "%s: TorviaNativeDir %s" % (where, props.get("TorviaNativeDir")))
+        values = {e.tag[len(MSBUILD):]: [v for v in expand(e.text).split(";") if v] for e in project.iter()
+                  if e.tag in (MSBUILD + "AdditionalIncludeDirectories", MSBUILD + "AdditionalLibraryDirectories",
+                               MSBUILD + "AdditionalDependencies")}
+        err.check([local(d) for d in values.get("AdditionalIncludeDirectories", [])] == [os.path.join(want, "include")],
+                  "%s: include folders %s" % (where, values.get("AdditionalIncludeDirectories")))
+        libdirs = [local(d) for d in values.get("AdditionalLibraryDirectories", [])]
+        err.check(libdirs == [os.path.join(want, "lib")], "%s: library folders %s" % (where, libdirs))
+        kit_libs = sorted(f for f in os.listdir(os.path.join(want, "lib")) if f.endswith(".lib"))
+        err.check(sorted(values.get("AdditionalDependencies", [])) == kit_libs,
+                  "%s: import libraries %s, the kit's %s" % (where, values.get("AdditionalDependencies"), kit_libs))
+        dlls = sorted(local(expand(e.get("Include"))) for e in project.iter(MSBUILD + "TorviaNativeDll"))
+        kit_dlls = sorted(os.path.join(want, "bin", f) for f in os.listdir(os.path.join(want, "bin")) if f.endswith(".dll"))
+        err.check(dlls == kit_dlls, "%s: copies %s, the kit's DLLs are %s" % (where, dlls, kit_dlls))
+        copies = [t for t in project.iter(MSBUILD + "Copy") if t.get("SourceFiles") == "@(TorviaNativeDll)"]
+        err.check(copies and copies[0].get("DestinationFolder") == "$(OutDir)", "%s: the DLLs are not copied to $(OutDir)" % where)
+
+
 def main():
     ap = argparse.ArgumentParser()
     for opt in ("kit", "version", "expected", "product-host", "product-domain", "signer", "test-host",
@@ -516,6 +575,7 @@ def main():
                 err.check(row and digest in row[0] and a.version in row[0],
                           "README.md: no line with %s/bin/%s, %s and its checksum" % (width, binary, a.version))
     check_documents(err, a.kit, a.secret)
+    check_msbuild_props(err, a.kit)
     zip_path = os.path.normpath(a.kit) + ".zip"
     zip_sum = zip_path + ".sha256"
     if err.check(os.path.isfile(zip_sum), "no %s beside the zip" % os.path.basename(zip_sum)):
