@@ -15,8 +15,8 @@
  * Null pointers: a null text argument gives -1 (setLogFile: does nothing) and nothing
  * reaches the engine. SetCallBack(NULL) means "no callback".
  *
- * Events: one callback receives every event (see docs/rtcbridge.md for names and
- * payloads). It runs on the engine's message thread, one event at a time, never
+ * Events: one callback receives every event (see the kit's docs/rtcbridge-events.md for
+ * names and payloads). It runs on the engine's message thread, one event at a time, never
  * concurrently with itself; the payload text belongs to the bridge and is valid only
  * until the callback returns. Copy what you keep and move UI work to your own thread.
  *

@@ -21,7 +21,10 @@ For win32 (PE32, i386) and win64 (PE32+, amd64):
   record) and DWARF file (the binary's .gnu_debuglink names it, CRC matching).
 And for the kit: SHA256SUMS lists every file once and each sum verifies; the kit README
 lists each binary with its version and checksum; the zip's checksum file beside the zip
-verifies.
+verifies; every link of a document resolves in the kit and every file name it shows is
+the kit's; msbuild/TorviaNative.props names the kit's folders, import libraries and DLLs
+for Win32 and x64. With --ca (a kit signed by tests/kit/signed_kit.sh), every binary's
+Authenticode signature verifies against that CA.
 """
 import argparse
 import fnmatch
@@ -291,6 +294,8 @@ def check_binary(err, width, path, a, expected_exports):
     err.check(have == expected_exports, "%s: exports %s, expected %s" % (where, have, expected_exports))
     bad = [d for d in pe.imports() if d.lower().startswith(MINGW_RUNTIME)]
     err.check(not bad, "%s: imports MinGW runtime DLLs %s" % (where, bad))
+    # The kit's README: the C runtime is the system's msvcrt.dll, nothing to install.
+    err.check("msvcrt.dll" in [d.lower() for d in pe.imports()], "%s: does not import msvcrt.dll" % where)
     check_hardening(err, where, pe)
     check_signature(err, where, path, pe, a.signed, a.ca)
 
@@ -389,7 +394,7 @@ def check_sums(err, kit):
 # and the ones a guide tells the client to keep away from the updater's folder.
 NAMED_ELSEWHERE = {"msvcrt.dll", "kernel32.dll", "psapi.dll", "version.dll", "winhttp.dll", "VELA.exe", "pthread.h",
                    "credential.env"}
-FILE_NAME = re.compile(r"`([\w./\\-]+\.(?:h|c|cpp|hpp|md|lib|a|dll|exe|pdb|props|cmake|env))`")
+FILE_NAME = re.compile(r"`(\w[\w./\\-]*\.(?:h|c|cpp|hpp|md|lib|a|dll|exe|pdb|props|cmake|env))`")
 
 
 def check_documents(err, kit, secrets):
