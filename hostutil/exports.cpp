@@ -142,7 +142,7 @@ int32_t __cdecl core_HideIcon(void) {
 }
 
 int32_t __cdecl core_flicker(int32_t period_ms) {
-    return wincore::GuardedCall<int32_t>(0, [&] { return hostutil::tray::Flicker(period_ms); });
+    return wincore::GuardedCall<int32_t>(0, [&] { return hostutil::tray::Flash(period_ms); });
 }
 
 // initOverlay, presentOverlay and uninitOverlay (see hostutil.def). The caller removes

@@ -20,6 +20,8 @@
 #include "tray_text.h"
 #include "wincore/com.h"
 #include "wincore/export_guard.h"
+#include "wincore/gdiplus.h"
+#include "wincore/module_ref.h"
 #include "wincore/module_thread.h"
 #include "wincore/unique_resource.h"
 
@@ -195,9 +197,7 @@ LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 }
 
 DWORD RunTray(EventCallback callback, std::uint32_t generation) {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCSTR>(&TrayWindowProc), &module);
+    const HMODULE module = wincore::ThisModule();
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = TrayWindowProc;
@@ -240,24 +240,6 @@ DWORD RunTray(EventCallback callback, std::uint32_t generation) {
     ::DestroyWindow(window);
     return 0;
 }
-
-// GDI+ starts on the first image and stays up until the process ends: shutting it down
-// while the library unloads would run under the loader lock.
-bool StartGdiplus() {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
-        ULONG_PTR token = 0;
-        Gdiplus::GdiplusStartupInput input;
-        started = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-    });
-    return started;
-}
-
-struct GdipBitmapDeleter {
-    void operator()(Gdiplus::GpBitmap* b) const noexcept { gp::GdipDisposeImage(b); }
-};
-using UniqueGdipBitmap = std::unique_ptr<Gdiplus::GpBitmap, GdipBitmapDeleter>;
 
 // A GDI+ bitmap as a top-down 32-bit device-independent bitmap of the same size; the
 // alpha channel is kept when the image has one (otherwise the pixels are opaque).
@@ -417,10 +399,10 @@ std::int32_t Uninit() {
 
 bool SetIconFromFile(const wchar_t* path) {
     HICON icon = nullptr;
-    if (path && ::PathFileExistsW(path) && StartGdiplus()) {
-        Gdiplus::GpBitmap* raw = nullptr;
-        if (gp::GdipCreateBitmapFromFile(path, &raw) == Gdiplus::Ok) {
-            UniqueGdipBitmap image(raw);
+    // GDI+ starts on the first image and stays up until the process ends.
+    if (path && ::PathFileExistsW(path) && wincore::StartGdiplusForProcess()) {
+        wincore::UniqueGpBitmap image;
+        if (gp::GdipCreateBitmapFromFile(path, image.put()) == Gdiplus::Ok) {
             Dib dib;
             if (ToDib(image.get(), dib)) {
                 // Drawn onto a bitmap compatible with the screen, at 0,0 without scaling.
@@ -461,16 +443,11 @@ bool SetIconFromBase64(const char* text) {
         return false;
     const LARGE_INTEGER start{};
     stream.get()->Seek(start, STREAM_SEEK_SET, nullptr);
-    if (!StartGdiplus()) return false;
-    Gdiplus::GpBitmap* raw = nullptr;
-    if (gp::GdipCreateBitmapFromStream(stream.get(), &raw) != Gdiplus::Ok) return false;
-    UniqueGdipBitmap image(raw);
+    if (!wincore::StartGdiplusForProcess()) return false;
+    wincore::UniqueGpBitmap image;
+    if (gp::GdipCreateBitmapFromStream(stream.get(), image.put()) != Gdiplus::Ok) return false;
     Dib dib;
     if (!ToDib(image.get(), dib)) return false;
-    if (!dib.bitmap) {
-        std::printf("CImage is not valid.\n");
-        std::fflush(stdout);
-    }
     // The icon is made from the converted bitmap itself, so its alpha channel stays.
     UseIcon(IconFromBitmap(dib.bitmap.get()));
     return true;
@@ -503,15 +480,14 @@ std::int32_t Hide() {
     return window ? DeleteIcon(window) : 0;
 }
 
-std::int32_t Flicker(std::int32_t period_ms) {
+std::int32_t Flash(std::int32_t period_ms) {
     if (period_ms == 0) return StopFlashing();
     StopFlashing();
     // Pinned before the timer exists, so no tick can come while we are unpinned.
     if (!g_flash_pin.load()) {
-        HMODULE pin = nullptr;
-        if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&FlashTick), &pin))
-            return 0;
-        if (HMODULE already = g_flash_pin.exchange(pin)) ::FreeLibrary(already);
+        wincore::UniqueHModule pin = wincore::ReferenceThisModule();
+        if (!pin) return 0;
+        if (HMODULE already = g_flash_pin.exchange(pin.release())) ::FreeLibrary(already);
     }
     g_flash_thread.store(::GetCurrentThreadId());
     const UINT_PTR timer = ::SetTimer(nullptr, 1, static_cast<UINT>(period_ms), FlashTick);
