@@ -1,14 +1,18 @@
 // hostutil's C exports: argument passing and the result buffers; the work is in the
-// query, channel and pipe files. No exception crosses an export.
+// query, tray, channel and pipe files. No exception crosses an export.
 
 #include "hostutil.h"
 
 #include <string>
 
+#include "dll_search_path.h"
+#include "mac_address.h"
 #include "pipe_client.h"
-#include "queries.h"
+#include "process_control.h"
+#include "process_list.h"
 #include "shared_channel.h"
 #include "tray.h"
+#include "window_list.h"
 #include "wincore/export_guard.h"
 
 namespace {
