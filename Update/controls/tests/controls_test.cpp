@@ -38,6 +38,7 @@
 namespace {
 
 using update::CMemDC;
+using update::DrawRoundedBar;
 using update::CxButton;
 using update::CxProgressCtrl;
 using update::CxStatic;
