@@ -10,10 +10,12 @@
 #include <cwchar>
 #include <utility>
 
+#include "host_policy.h"
 #include "update_job.h"
-#include "update_settings.h"
 #include "wincore/unique_resource.h"
 #include "wincore/winhttp.h"
+
+namespace update {
 
 // The download's open WinHTTP handles. Destroyed after a failure (once the caller has
 // reported it and removed the partial file), it closes the request, the connection and
@@ -77,27 +79,25 @@ bool AnnouncedLength(HINTERNET request, unsigned long long& length) {
 
 }  // namespace
 
-DownloadResult DownloadFile(std::wstring host, std::wstring path, const DownloadTarget& target, HWND progress) {
-    using update::DownloadStep;
+DownloadResult DownloadFile(std::wstring host, std::wstring urlPath, const DownloadTarget& target, HWND progress) {
     // The bar starts from 0 on every call, also when the host is then refused.
     ::SendMessageW(progress, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     ::SendMessageW(progress, PBM_SETPOS, 0, 0);
 
-    if (!update::IsUpdateHostAllowed(host, update::settings::kDefaultUpdateHost,
-                                     update::settings::kAllowedUpdateDomain))
-        return DownloadResult({DownloadStep::HostRefused, update::DownloadFailureText(DownloadStep::HostRefused, 0, host)},
+    if (!IsHostAllowedByBuild(host))
+        return DownloadResult({DownloadStep::HostRefused, DownloadFailureText(DownloadStep::HostRefused, 0, host)},
                               nullptr);  // no file touched, nothing open
     // The connection goes to the very name that passed, not to the text around it.
-    host = update::CanonicalUpdateHost(host);
-    path = update::NormalizeUrlPath(std::move(path));
+    host = CanonicalUpdateHost(host);
+    urlPath = NormalizeUrlPath(std::move(urlPath));
 
     auto held = std::make_unique<DownloadLeftovers>();
     // The failure's message names the code of the step that failed.
     auto fail = [&](DownloadStep step, DWORD error = ::GetLastError()) {
-        return DownloadResult({step, update::DownloadFailureText(step, error, {})}, std::move(held));
+        return DownloadResult({step, DownloadFailureText(step, error, {})}, std::move(held));
     };
     auto refuseHost = [&](const std::wstring& named) {
-        return DownloadResult({DownloadStep::HostRefused, update::DownloadFailureText(DownloadStep::HostRefused, 0, named)},
+        return DownloadResult({DownloadStep::HostRefused, DownloadFailureText(DownloadStep::HostRefused, 0, named)},
                               std::move(held));
     };
 
@@ -113,7 +113,7 @@ DownloadResult DownloadFile(std::wstring host, std::wstring path, const Download
     for (int hops = 0;; ++hops) {
         held->connect.reset(::WinHttpConnect(held->session.get(), host.c_str(), INTERNET_DEFAULT_HTTPS_PORT, 0));
         if (!held->connect) return fail(DownloadStep::Connect);
-        held->request.reset(::WinHttpOpenRequest(held->connect.get(), L"GET", path.c_str(), nullptr, WINHTTP_NO_REFERER,
+        held->request.reset(::WinHttpOpenRequest(held->connect.get(), L"GET", urlPath.c_str(), nullptr, WINHTTP_NO_REFERER,
                                                  WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
         if (!held->request) return fail(DownloadStep::OpenRequest);
         const HINTERNET request = held->request.get();
@@ -129,16 +129,14 @@ DownloadResult DownloadFile(std::wstring host, std::wstring path, const Download
         status = StatusOf(request);
         std::wstring location;
         if (!IsRedirect(request, status, location)) break;
-        update::RedirectTarget next;
-        if (!update::ResolveRedirect(host, path, location, next)) return refuseHost(location);
-        if (!update::IsUpdateHostAllowed(next.host, update::settings::kDefaultUpdateHost,
-                                         update::settings::kAllowedUpdateDomain))
-            return refuseHost(next.host);
+        RedirectTarget next;
+        if (!ResolveRedirect(host, urlPath, location, next)) return refuseHost(location);
+        if (!IsHostAllowedByBuild(next.host)) return refuseHost(next.host);
         // The host is allowed, but not the way to reach it.
         if (next.scheme != L"https" || next.port != INTERNET_DEFAULT_HTTPS_PORT) return refuseHost(location);
         if (hops == kMaxRedirects) return fail(DownloadStep::Receive, ERROR_WINHTTP_REDIRECT_FAILED);
-        host = update::CanonicalUpdateHost(next.host);
-        path = next.path;
+        host = CanonicalUpdateHost(next.host);
+        urlPath = next.path;
         held->request.reset();
         held->connect.reset();
     }
@@ -169,7 +167,7 @@ DownloadResult DownloadFile(std::wstring host, std::wstring path, const Download
         if (written != got) return fail(DownloadStep::Write, ERROR_DISK_FULL);
         received += got;
         if (total != 0) {
-            const int percent = update::DownloadPercent(received, total);
+            const int percent = DownloadPercent(received, total);
             if (percent > static_cast<int>(::SendMessageW(progress, PBM_GETPOS, 0, 0)))
                 ::SendMessageW(progress, PBM_SETPOS, static_cast<WPARAM>(percent), 0);
         }
@@ -177,9 +175,11 @@ DownloadResult DownloadFile(std::wstring host, std::wstring path, const Download
     // A connection that ended early (or a server that sent more than it said) left
     // another file than the one announced.
     if (hasLength && received != announced)
-        return DownloadResult({DownloadStep::Receive, update::IncompleteDownloadText(received, announced)},
+        return DownloadResult({DownloadStep::Receive, IncompleteDownloadText(received, announced)},
                               std::move(held));
     // The file is complete: the handles close (request, connection, root handle).
     held.reset();
     return DownloadResult();
 }
+
+}  // namespace update

@@ -11,9 +11,11 @@
 
 #include "failure_text.h"
 
+namespace update {
+
 // What stopped a download, and the message that says so.
 struct DownloadFailure {
-    update::DownloadStep step = update::DownloadStep::HostRefused;
+    DownloadStep step = DownloadStep::HostRefused;
     std::wstring text;
 };
 
@@ -46,8 +48,10 @@ private:
 // null, with the thread's last error saying why.
 using DownloadTarget = std::function<HANDLE()>;
 
-// GETs `path` from `host` (connecting to the name the allow-list checked) into the file
+// GETs `urlPath` (the installer's path on the host) from `host` (connecting to the name the allow-list checked) into the file
 // `target` creates, with the progress protocol on `progress`. Succeeds only when the
 // answer was 200, every read and write succeeded, and as many bytes arrived as the
 // answer announced (when it announced a length).
-DownloadResult DownloadFile(std::wstring host, std::wstring path, const DownloadTarget& target, HWND progress);
+DownloadResult DownloadFile(std::wstring host, std::wstring urlPath, const DownloadTarget& target, HWND progress);
+
+}  // namespace update

@@ -7,16 +7,18 @@
 #include <memory>
 #include <vector>
 
+#include "appframe/thread.h"
 #include "download.h"
 #include "failure_text.h"
+#include "host_policy.h"
 #include "install_location.h"
 #include "installer_store.h"
 #include "message_box.h"
-#include "update_job.h"
-#include "update_settings.h"
 #include "user_start.h"
 #include "verify.h"
 #include "wincore/unique_resource.h"
+
+namespace update {
 
 void EndProcess(UINT exitCode) {
     // ExitProcess stops every other thread before anything is torn down, so no
@@ -63,10 +65,10 @@ namespace {
 
 // Deletes the installer and its folder, then shows which check failed. Nothing is
 // being installed any more: the window may be closed again.
-UINT Reject(InstallContext& job, InstallerStore& store, update::ProofFailure failure, update::ProofRound round) {
+UINT Reject(InstallContext& flow, InstallerStore& store, ProofFailure failure, ProofRound round) {
     store.Discard();
-    job.installing = false;
-    ShowMessage(L"%ls", update::ProofFailureText(failure, round));
+    flow.installing = false;
+    ShowMessage(L"%ls", ProofFailureText(failure, round));
     return 0;
 }
 
@@ -74,35 +76,35 @@ UINT Reject(InstallContext& job, InstallerStore& store, update::ProofFailure fai
 // update; read now, after the installer has run) or the one the user chose (a manual
 // installation), never from a folder the job names. Without a usable folder nothing is
 // started; without a desktop shell to ask, nothing is started and the user is told.
-void StartClient(const InstallContext& job, const std::wstring& installDir) {
+void StartClient(const UpdateJob& job, const std::wstring& installDir) {
     std::wstring recorded;
     if (job.isUpdate && LookUpInstallLocation(recorded) != InstallLocationLookup::Found) recorded.clear();
-    const std::wstring folder = update::ClientDirectory(job.isUpdate, recorded, installDir);
+    const std::wstring folder = ClientDirectory(job.isUpdate, recorded, installDir);
     if (folder.empty()) return;
-    if (const HRESULT hr = StartForSignedInUser(update::ClientProgram(folder), folder); FAILED(hr))
-        ShowMessage(L"%ls", update::ClientNotStartedText(static_cast<unsigned long>(hr)).c_str());
+    if (const HRESULT hr = StartForSignedInUser(ClientProgram(folder), folder); FAILED(hr))
+        ShowMessage(L"%ls", ClientNotStartedText(static_cast<unsigned long>(hr)).c_str());
 }
 
-}  // namespace
-
+// The worker's procedure; `param` is a heap-allocated std::shared_ptr<InstallContext>
+// that the worker takes over.
 UINT InstallThreadProc(LPVOID param) {
     std::unique_ptr<std::shared_ptr<InstallContext>> owned(static_cast<std::shared_ptr<InstallContext>*>(param));
-    const std::shared_ptr<InstallContext> ctx = *owned;
-    InstallContext& job = *ctx;
+    const std::shared_ptr<InstallContext> context = *owned;
+    InstallContext& flow = *context;
+    const UpdateJob& job = flow.job;
 
-    if (job.host.empty() || !update::IsUpdateHostAllowed(job.host, update::settings::kDefaultUpdateHost,
-                                                         update::settings::kAllowedUpdateDomain)) {
+    if (job.host.empty() || !IsHostAllowedByBuild(job.host)) {
         ShowMessage(L"%ls", L"Update host not allowed, abort update");
         return 0;
     }
     InstallerStore store;
     if (const DWORD error = store.CreateFolder()) {
-        ShowMessage(L"%ls", update::DownloadFailureText(update::DownloadStep::Folder, error, {}).c_str());
+        ShowMessage(L"%ls", DownloadFailureText(DownloadStep::Folder, error, {}).c_str());
         return 0;
     }
     {
         const DownloadResult download =
-            DownloadFile(job.host, job.url, [&store] { return store.CreateInstallerFile(); }, job.progress);
+            DownloadFile(job.host, job.urlPath, [&store] { return store.CreateInstallerFile(); }, flow.progress);
         if (!download.ok()) {
             // The partial file and its folder go once this is answered, then the
             // connection closes.
@@ -115,27 +117,24 @@ UINT InstallThreadProc(LPVOID param) {
     // Hide minimize and close and start the installing animation, on the dialog's own
     // thread. A dialog that is gone simply does not receive it. From here on the dialog
     // refuses to close.
-    job.installing = true;
-    ::PostMessageW(job.dialog, WM_UPDATE_INSTALLING, 0, 0);
+    flow.installing = true;
+    ::PostMessageW(flow.dialog, WM_UPDATE_INSTALLING, 0, 0);
 
-    using update::ProofFailure;
-    using update::ProofRound;
     // Write access is given up before anything is proved: from here the file is held
     // read-only and nobody can change it until the installer has run. A writer that got
     // in while the download's handle gave way is either proved below or makes the hold
     // fail: the update fails closed either way.
-    if (!store.HoldForStart()) return Reject(job, store, ProofFailure::Signature, ProofRound::AfterDownload);
+    if (!store.HoldForStart()) return Reject(flow, store, ProofFailure::Signature, ProofRound::AfterDownload);
     if (const auto failed = ProveInstaller(store.file(), store.path(), job.md5))
-        return Reject(job, store, *failed, ProofRound::AfterDownload);
+        return Reject(flow, store, *failed, ProofRound::AfterDownload);
 
-    const std::wstring installDir = update::InstallDirFromBox(job.installDirBox);
-    const std::wstring commandLine =
-        update::InstallerCommandLine(store.path(), job.isUpdate, job.installLocation, installDir);
+    const std::wstring installDir = InstallDirFromBox(flow.installDirBox);
+    const std::wstring commandLine = InstallerCommandLine(store.path(), job.isUpdate, job.installLocation, installDir);
 
     // Right before the start: still where it was created, and proved again.
-    if (!store.AtItsPlace()) return Reject(job, store, ProofFailure::Location, ProofRound::BeforeStart);
+    if (!store.AtItsPlace()) return Reject(flow, store, ProofFailure::Location, ProofRound::BeforeStart);
     if (const auto failed = ProveInstaller(store.file(), store.path(), job.md5))
-        return Reject(job, store, *failed, ProofRound::BeforeStart);
+        return Reject(flow, store, *failed, ProofRound::BeforeStart);
 
     const std::optional<DWORD> installer = RunHiddenProcess(commandLine);
     store.Release();  // the installer stays where it is
@@ -144,9 +143,20 @@ UINT InstallThreadProc(LPVOID param) {
     // caller that waits for the updater learns of the failure from its exit code.
     UINT exitCode = 0;
     if (installer && *installer != 0) {
-        ShowMessage(L"%ls", update::InstallerFailedText(*installer).c_str());
+        ShowMessage(L"%ls", InstallerFailedText(*installer).c_str());
         exitCode = *installer;
     }
     StartClient(job, installDir);
     EndProcess(exitCode);
 }
+
+}  // namespace
+
+std::unique_ptr<appframe::WorkerThread> StartInstallFlow(const std::shared_ptr<InstallContext>& context) {
+    auto* param = new std::shared_ptr<InstallContext>(context);
+    std::unique_ptr<appframe::WorkerThread> thread = appframe::BeginThread(&InstallThreadProc, param);
+    if (!thread) delete param;
+    return thread;
+}
+
+}  // namespace update

@@ -1,45 +1,57 @@
 #pragma once
 // The install flow on its worker thread: download, prove, run, start the client.
 //
-// The worker never touches the dialog object, and knows nothing of its class. Before it
-// starts, the dialog hands it an InstallContext: a copy of the job, the directory box's
-// text, and the window handles it talks to. Progress messages are sent to the progress
-// control's handle and WM_UPDATE_INSTALLING is posted to the dialog's handle; once the
-// user has closed the dialog those handles are gone and the calls fail harmlessly,
-// while the worker goes on with its own copy until the process ends.
+// The worker never touches the dialog object, and knows nothing of its class. The dialog
+// hands it an InstallContext: the update job, whole, the directory box's text, and the
+// window handles it talks to. Progress messages are sent to the progress control's
+// handle and WM_UPDATE_INSTALLING is posted to the dialog's handle; once the user has
+// closed the dialog those handles are gone and the calls fail harmlessly, while the
+// worker goes on with its own context until the process ends.
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <windows.h>
+
+#include "update_job.h"
+
+namespace appframe {
+class WorkerThread;
+}
+
+namespace update {
 
 // Posted by the install flow to InstallContext::dialog once the download has succeeded:
 // hide minimize and close, start the installing animation.
 constexpr UINT WM_UPDATE_INSTALLING = WM_APP + 1;
 
 struct InstallContext {
-    std::wstring host;
-    std::wstring url;
-    std::wstring md5;
-    std::wstring installLocation;
-    bool isUpdate = false;
+    InstallContext(UpdateJob theJob, std::wstring boxText, HWND dialogWindow, HWND progressControl)
+        : job(std::move(theJob)),
+          installDirBox(std::move(boxText)),
+          dialog(dialogWindow),
+          progress(progressControl) {}
+
+    const UpdateJob job;
     // The directory box's text when the installation started (the box is hidden from
     // then on, so it can no longer change).
-    std::wstring installDirBox;
-    HWND dialog = nullptr;
-    HWND progress = nullptr;
+    const std::wstring installDirBox;
+    const HWND dialog;
+    const HWND progress;
     // Set by the flow once the download has succeeded, while the installer is proved and
     // run and the client started (then the program ends): the dialog refuses to close
     // meanwhile, as its hidden close button does. Cleared when a check fails.
     std::atomic<bool> installing{false};
 };
 
-// Worker thread procedure; `param` is a heap-allocated std::shared_ptr<InstallContext>
-// that the worker takes over. Returns 0 after a failure (its message box answered);
-// ends the process after the installer has run: with exit code 0, or with the
-// installer's own exit code when that was not 0.
-UINT InstallThreadProc(LPVOID param);
+// Starts the flow on its worker thread, which shares `context` with the caller. The
+// flow returns after a failure (its message box answered); after the installer has run
+// it ends the process: with exit code 0, or with the installer's own exit code when
+// that was not 0. The worker's thread, or null when it could not start.
+std::unique_ptr<appframe::WorkerThread> StartInstallFlow(const std::shared_ptr<InstallContext>& context);
 
 // Starts `commandLine` with no window and its output into a pipe, and returns once
 // the pipe has been drained (the program and everything that inherited its output
@@ -50,3 +62,5 @@ std::optional<DWORD> RunHiddenProcess(const std::wstring& commandLine);
 // Ends the updater with `exitCode` without running destructors or run-time clean-up
 // under another live thread of it.
 [[noreturn]] void EndProcess(UINT exitCode);
+
+}  // namespace update

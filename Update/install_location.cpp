@@ -6,6 +6,8 @@
 
 #include "wincore/unique_resource.h"
 
+namespace update {
+
 namespace {
 constexpr wchar_t kUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1";
@@ -43,3 +45,5 @@ InstallLocationLookup LookUpInstallLocation(std::wstring& location) {
     location = found;
     return InstallLocationLookup::Found;
 }
+
+}  // namespace update

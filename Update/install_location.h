@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace update {
+
 enum class InstallLocationLookup {
     Found,               // both values read; the location is set
     Missing,             // the key is in neither registry view
@@ -18,3 +20,5 @@ enum class InstallLocationLookup {
 // Looks the key up in the 32-bit registry view, then (not found there) in the 64-bit
 // view; `location` is set only when the answer is Found.
 InstallLocationLookup LookUpInstallLocation(std::wstring& location);
+
+}  // namespace update

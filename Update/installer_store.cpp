@@ -8,7 +8,10 @@
 
 #include <cstdio>
 
+#include "wincore/com.h"
 #include "wincore/crypt.h"
+
+namespace update {
 
 namespace {
 // SYSTEM and Administrators, full control, for the folder and everything created in it;
@@ -16,9 +19,6 @@ namespace {
 // Administrators group, not the user account that was elevated: an owner may rewrite
 // the access list, and the user's own un-elevated processes run as that account.
 constexpr wchar_t kFolderSecurity[] = L"O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
-
-inline void FreeLocal(HLOCAL p) noexcept { ::LocalFree(p); }
-using UniqueLocal = wincore::UniqueResource<wincore::NullTraits<HLOCAL, FreeLocal>>;
 
 // 128 random bits as 32 hexadecimal digits: a name nobody can guess or prepare.
 bool RandomName(std::wstring& out) {
@@ -56,16 +56,15 @@ bool DeleteThrough(HANDLE h) {
 }  // namespace
 
 DWORD InstallerStore::CreateFolder() {
-    PWSTR programData = nullptr;
-    const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &programData);
-    const std::wstring base = SUCCEEDED(hr) && programData ? programData : L"";
-    ::CoTaskMemFree(programData);
+    wincore::UniqueCoTaskMem<PWSTR> programData;
+    const HRESULT hr = ::SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, programData.put());
+    const std::wstring base = SUCCEEDED(hr) && programData ? programData.get() : L"";
     if (FAILED(hr)) return static_cast<DWORD>(hr);
     if (base.empty()) return ERROR_PATH_NOT_FOUND;
 
     std::wstring name;
     if (!RandomName(name)) return ::GetLastError();
-    UniqueLocal descriptor;
+    wincore::UniqueHLocal descriptor;
     PSECURITY_DESCRIPTOR sd = nullptr;
     if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderSecurity, SDDL_REVISION_1, &sd, nullptr))
         return ::GetLastError();
@@ -146,3 +145,5 @@ void InstallerStore::Release() {
     m_file.reset();
     m_folder.reset();
 }
+
+}  // namespace update

@@ -13,6 +13,8 @@
 
 #include "wincore/unique_resource.h"
 
+namespace update {
+
 class InstallerStore {
 public:
     InstallerStore() = default;
@@ -55,3 +57,5 @@ private:
     std::wstring m_folderPath;
     std::wstring m_path;
 };
+
+}  // namespace update

@@ -12,6 +12,8 @@
 
 #include "appframe/app.h"
 
+namespace update {
+
 namespace {
 // Fixed once at start-up, before any worker exists, and never changed or destroyed:
 // a worker's message box reads nothing that the dialog's thread owns.
@@ -36,3 +38,5 @@ void ShowMessage(const wchar_t* format, ...) {
     else
         ::MessageBoxW(nullptr, text, g_messageTitle, MB_OK);
 }
+
+}  // namespace update

@@ -9,6 +9,8 @@
 #include "message_box.h"
 #include "update_dlg.h"
 
+namespace update {
+
 class CUpdateApp : public appframe::App {
 public:
     CUpdateApp() { m_dwRestartManagerSupportFlags = appframe::kRestartOnly; }
@@ -34,6 +36,8 @@ BOOL CUpdateApp::InitInstance() {
 }
 
 CUpdateApp theApp;
+
+}  // namespace update
 
 #ifdef UPDATE_TEST_PROBES
 namespace {

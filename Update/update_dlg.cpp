@@ -1,49 +1,41 @@
-// CUpdateDlg: the job set-up of its constructor, the registry lookup and the version
-// probe, and the picture-skinned window: layout, painting, dragging, folding, the
-// agreement tick, the folder pickers and the installing animation.
+// CUpdateDlg: the picture-skinned window while the user chooses: layout, folding, the
+// agreement tick, the folder pickers; and the start of the install flow. Its paint is in
+// update_dlg_paint.cpp; the job it carries comes from job_source.
 
 #include "update_dlg.h"
 
 #include <windows.h>
 
-#include <algorithm>
-using std::max;
-using std::min;
 #include <commctrl.h>
-#include <objidl.h>
-#include <gdiplus.h>
-#include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
 
-#include <vector>
-
 #include "about_dlg.h"
+#include "folder_picker.h"
 #include "install.h"
-#include "install_location.h"
+#include "job_source.h"
 #include "message_box.h"
 #include "pngres/png_resource.h"
 #include "resource.h"
 #include "skin/dialog_layout.h"
-#include "skin/progress_layout.h"
-#include "update_job.h"
 #include "update_settings.h"
 #include "user_start.h"
-#include "wincore/com.h"
-#include "wincore/text.h"
-#include "wincore/unique_resource.h"
+#include "version_resource.h"
 
-CUpdateDlg::CUpdateDlg(HWND parent) : Dialog(IDD_UPDATE_DIALOG, parent) {
-    m_hIcon = ::LoadIconW(appframe::ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME));
-    m_strHost = update::settings::kDefaultUpdateHost;
+namespace update {
 
+namespace {
+// The program's own command line, as the framework read it.
+std::wstring ProgramCommandLine() {
     const appframe::App* app = appframe::App::Current();
-    const std::wstring cmdLine = app ? app->m_lpCmdLine : std::wstring();
-    if (cmdLine.empty() || cmdLine.find(appframe::kRestartSwitch) != std::wstring::npos)
-        ReadInstallLocation();
-    else
-        ReadJobFromCommandLine(cmdLine);
+    return app ? app->m_lpCmdLine : std::wstring();
 }
+}  // namespace
+
+CUpdateDlg::CUpdateDlg(HWND parent)
+    : Dialog(IDD_UPDATE_DIALOG, parent),
+      m_job(ReadUpdateJob(ProgramCommandLine())),
+      m_hIcon(::LoadIconW(appframe::ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
 CUpdateDlg::~CUpdateDlg() {
     // The buttons and the bar borrow the backgrounds: they let go of them before the
@@ -59,64 +51,6 @@ CUpdateDlg::~CUpdateDlg() {
     m_pVersionFont.reset();
 }
 
-void CUpdateDlg::ReadJobFromCommandLine(const std::wstring& cmdLine) {
-    update::JobJson json;
-    if (!update::ReadJobJson(wincore::WideToUtf8(cmdLine), json)) {
-        ShowMessage(L"cmdLine parse failed (0x%.8X)\n", ::GetLastError());
-        return;
-    }
-    m_strUrl = wincore::Utf8ToWide(json.url);
-    m_strHost = wincore::Utf8ToWide(json.host);
-    if (!update::IsUpdateHostAllowed(m_strHost, update::settings::kDefaultUpdateHost,
-                                     update::settings::kAllowedUpdateDomain)) {
-        ShowMessage(L"Update host not allowed: %ls", m_strHost.c_str());
-        m_strHost.clear();
-        return;
-    }
-    m_strVersion = wincore::Utf8ToWide(json.version);
-    m_strPwd = wincore::Utf8ToWide(json.pwd);
-    m_strMd5 = wincore::Utf8ToWide(json.md5);
-    m_bIsUpdate = json.isUpdate ? 1 : 0;
-}
-
-void CUpdateDlg::ReadInstallLocation() {
-    std::wstring location;
-    switch (LookUpInstallLocation(location)) {
-    case InstallLocationLookup::Found:
-        m_strInstallLocation = location;
-        m_bIsUpdate = 1;
-        break;
-    case InstallLocationLookup::Missing: break;  // not installed: no message
-    case InstallLocationLookup::AccessDenied: ShowMessage(L"%ls", L"请使用管理员身份运行"); break;
-    case InstallLocationLookup::OpenFailed: ShowMessage(L"%ls", L"注册表读取错误1"); break;
-    case InstallLocationLookup::LocationUnreadable: ShowMessage(L"%ls", L"注册表读取错误3"); break;
-    case InstallLocationLookup::VersionUnreadable: ShowMessage(L"%ls", L"注册表读取错误4"); break;
-    }
-}
-
-void CUpdateDlg::ReadOwnFileVersion() {
-    wchar_t path[260] = {};
-    if (::GetModuleFileNameW(nullptr, path, 260) == 0) {
-        ShowMessage(L"h获取程序的文件路径失败，错误码：%d\n", static_cast<int>(::GetLastError()));
-        return;
-    }
-    DWORD handle = 0;
-    const DWORD size = ::GetFileVersionInfoSizeW(path, &handle);
-    if (size == 0) {
-        ShowMessage(L"获取版本资源长度失败,文件不包含版本信息,错误码：%d\n", static_cast<int>(::GetLastError()));
-        return;
-    }
-    std::vector<BYTE> block(size + 1, 0);
-    if (!::GetFileVersionInfoW(path, 0, size, block.data())) {
-        ShowMessage(L"获取文件版本信息失败，错误码：%d\n", static_cast<int>(::GetLastError()));
-        return;
-    }
-    void* value = nullptr;
-    UINT length = 0;
-    if (!::VerQueryValueW(block.data(), L"\\StringFileInfo\\080404b0\\FileVersion", &value, &length))
-        ShowMessage(L"%ls", L"请求的程序版本信息不存在。\n");
-}
-
 void CUpdateDlg::DoDataExchange(appframe::DataExchange& dx) {
     dx.Control(IDC_PROGRESS, m_progress);
     dx.Control(IDC_BTN_INSTALL, m_btnInstall);
@@ -125,8 +59,8 @@ void CUpdateDlg::DoDataExchange(appframe::DataExchange& dx) {
     dx.Control(IDC_BTN_MINIMIZE, m_btnMinimize);
     dx.Control(IDC_BTN_AGREEMENT, m_btnAgreement);
     dx.Control(IDC_BTN_CUSTOM, m_btnCustom);
-    dx.Control(IDC_STATIC_1011, m_static1011);
-    dx.Control(IDC_STATIC_1003, m_static1003);
+    dx.Control(IDC_STATIC_1011, m_hiddenStatics[0]);
+    dx.Control(IDC_STATIC_1003, m_hiddenStatics[1]);
 }
 
 APPFRAME_BEGIN_MESSAGE_MAP(CUpdateDlg)
@@ -146,8 +80,7 @@ APPFRAME_END_MESSAGE_MAP(appframe::Dialog)
 
 BOOL CUpdateDlg::OnInitDialog() {
     Dialog::OnInitDialog();
-    m_static1011.PreSubclassWindow();
-    m_static1003.PreSubclassWindow();
+    for (CxStatic& s : m_hiddenStatics) s.PreSubclassWindow();
 
     HMENU sysMenu = ::GetSystemMenu(m_hWnd, FALSE);
     const std::wstring about = appframe::LoadResString(IDS_ABOUTBOX);
@@ -185,13 +118,13 @@ BOOL CUpdateDlg::OnInitDialog() {
             b->m_pBkImage = m_pBackground.get();
     }
 
-    ReadOwnFileVersion();
+    CheckOwnFileVersion();
 
     wchar_t programFiles[261] = {};
     const DWORD n = ::GetEnvironmentVariableW(L"ProgramFiles", programFiles, 261);
     if (n > 0 && n <= 260) ::SetDlgItemTextW(m_hWnd, IDC_EDIT_INSTALL_DIR, programFiles);
 
-    if (m_bIsUpdate) OnInstall();
+    if (m_job.isUpdate) OnInstall();
     return TRUE;
 }
 
@@ -230,7 +163,7 @@ std::wstring FullInstallDir(HWND box) {
     const int length = ::GetWindowTextLengthW(box);
     std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
     text.resize(static_cast<size_t>(::GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
-    if (text.empty() || !update::InstallBoxTextIsSafe(text)) return {};
+    if (text.empty() || !InstallBoxTextIsSafe(text)) return {};
     wchar_t full[MAX_PATH] = {};
     const DWORD n = ::GetFullPathNameW(text.c_str(), MAX_PATH, full, nullptr);
     if (n == 0 || n >= MAX_PATH) return {};
@@ -263,18 +196,8 @@ void CUpdateDlg::OnInstall() {
     m_progress.SetBackdrop(m_pBackground.get(), m_progress.m_nBkX, m_progress.m_nBkY);
     Invalidate();
 
-    m_install = std::make_shared<InstallContext>();
-    m_install->host = m_strHost;
-    m_install->url = m_strUrl;
-    m_install->md5 = m_strMd5;
-    m_install->installLocation = m_strInstallLocation;
-    m_install->isUpdate = m_bIsUpdate != 0;
-    m_install->installDirBox = dir;
-    m_install->dialog = m_hWnd;
-    m_install->progress = m_progress.GetSafeHwnd();
-    auto* param = new std::shared_ptr<InstallContext>(m_install);
-    m_pInstallThread = appframe::BeginThread(&InstallThreadProc, param);
-    if (!m_pInstallThread) delete param;
+    m_install = std::make_shared<InstallContext>(m_job, dir, m_hWnd, m_progress.GetSafeHwnd());
+    m_pInstallThread = StartInstallFlow(m_install);
 }
 
 LRESULT CUpdateDlg::OnInstalling(WPARAM, LPARAM) {
@@ -324,30 +247,10 @@ void CUpdateDlg::OnAgreement() {
     m_btnInstall.Invalidate();
     // Opened by the user's own shell, not by this elevated program: the browser runs at
     // the user's level. Without a desktop shell the page is not opened at all.
-    StartForSignedInUser(update::settings::kAgreementUrl, L"");
+    StartForSignedInUser(settings::kAgreementUrl, L"");
 }
 
 void CUpdateDlg::OnMinimize() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }
-
-namespace {
-bool PickFolder(HWND owner, const wchar_t* title, UINT flags, std::wstring& out) {
-    // The new-style picker hosts COM objects.
-    const wincore::ComApartment com;
-    wchar_t display[MAX_PATH] = {};
-    BROWSEINFOW bi{};
-    bi.hwndOwner = owner;
-    bi.pszDisplayName = display;
-    bi.lpszTitle = title;
-    bi.ulFlags = flags;
-    PIDLIST_ABSOLUTE pidl = ::SHBrowseForFolderW(&bi);
-    if (!pidl) return false;
-    wchar_t path[MAX_PATH] = {};
-    const bool ok = ::SHGetPathFromIDListW(pidl, path) != FALSE;
-    ::CoTaskMemFree(pidl);
-    if (ok) out = path;
-    return ok;
-}
-}  // namespace
 
 void CUpdateDlg::OnBrowse() {
     std::wstring path;
@@ -373,65 +276,4 @@ LRESULT CUpdateDlg::OnSysCommand(WPARAM wParam, LPARAM lParam) {
     return DefWindowProc(WM_SYSCOMMAND, wParam, lParam);
 }
 
-LRESULT CUpdateDlg::OnNcHitTest(WPARAM wParam, LPARAM lParam) {
-    RECT rc;
-    ::GetClientRect(m_hWnd, &rc);
-    ::MapWindowPoints(m_hWnd, nullptr, reinterpret_cast<POINT*>(&rc), 2);
-    const POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-    if (::PtInRect(&rc, pt)) return HTCAPTION;
-    return DefWindowProc(WM_NCHITTEST, wParam, lParam);
-}
-
-LRESULT CUpdateDlg::OnPaint(WPARAM, LPARAM) {
-    const wincore::PaintScope paint(m_hWnd);
-    const HDC dc = paint.dc();
-    if (::IsIconic(m_hWnd)) {
-        RECT rc;
-        ::GetClientRect(m_hWnd, &rc);
-        const int cx = ::GetSystemMetrics(SM_CXICON), cy = ::GetSystemMetrics(SM_CYICON);
-        ::DrawIcon(dc, (rc.right - cx + 1) / 2, (rc.bottom - cy + 1) / 2, m_hIcon);
-    } else {
-        Gdiplus::Bitmap buffer(m_nWidth, m_nHeight, PixelFormat32bppARGB);
-        {
-            Gdiplus::Graphics g(&buffer);
-            g.Clear(Gdiplus::Color(update_skin::kDialogClear));
-            g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-            if (m_pBackground)
-                g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, m_nWidth, m_nHeight, Gdiplus::UnitPixel);
-            // The font is made once: looking a family up by name costs more than the
-            // whole rest of the paint.
-            if (!m_pVersionFont) {
-                Gdiplus::FontFamily family(L"新宋体");
-                m_pVersionFont = std::make_unique<Gdiplus::Font>(
-                    &family, static_cast<Gdiplus::REAL>(update_skin::kVersionTextSize), Gdiplus::FontStyleBold,
-                    Gdiplus::UnitPixel);
-            }
-            g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-            Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
-            g.DrawString(m_strVersion.c_str(), -1, m_pVersionFont.get(),
-                         Gdiplus::PointF(static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.x),
-                                         static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.y)),
-                         &white);
-        }
-        Gdiplus::Graphics screen(dc);
-        screen.DrawImage(&buffer, 0, 0);
-    }
-    return 0;
-}
-
-LRESULT CUpdateDlg::OnTimer(WPARAM wParam, LPARAM) {
-    if (wParam != TIMER_INSTALLING) return 0;
-    const auto step = update_skin::NextInstallingStep(m_progress.m_nAnimStep);
-    if (!step.valid) return 0;
-    // The progress control draws the caption under the bar once it is full.
-    m_progress.m_strCaption.assign(step.caption);
-    m_progress.m_nAnimStep = step.next_step;
-    m_progress.Invalidate();
-    return 0;
-}
-
-LRESULT CUpdateDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
-
-// The dialog's paint covers its whole client area, so erasing first would only show
-// the dialog colour for a moment (a grey frame around the picture while it repaints).
-LRESULT CUpdateDlg::OnEraseBkgnd(WPARAM, LPARAM) { return TRUE; }
+}  // namespace update

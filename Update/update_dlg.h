@@ -10,14 +10,17 @@
 #include "controls/cx_button.h"
 #include "controls/cx_progress_ctrl.h"
 #include "controls/cx_static.h"
+#include "update_job.h"
 #include "wincore/gdiplus.h"
 #include "wincore/unique_resource.h"
+
+namespace update {
 
 // The dialog's timer that animates the installing caption.
 constexpr UINT_PTR TIMER_INSTALLING = 1;
 
-// The install flow's copy of the job (install.h): the dialog starts the flow, the flow
-// knows only window handles of the dialog.
+// What the install flow shares with the dialog (install.h): the dialog starts the flow,
+// the flow knows only window handles of the dialog.
 struct InstallContext;
 
 class CUpdateDlg : public appframe::Dialog {
@@ -29,23 +32,13 @@ public:
     // after, every picture, font and control below that uses it.
     wincore::GdiplusSession m_gdiplus;
 
-    // --- the update job: written while the dialog is constructed, then only read ---
-    std::wstring m_strInstallLocation;
-    std::wstring m_strVersion;
-    std::wstring m_strUrl = L"vela/client/vela.exe";
-    std::wstring m_strHost;
-    std::wstring m_strPwd;
-    std::wstring m_strMd5;
-    int m_bIsUpdate = 0;
+    // The update job, made from the command line or the registry while the dialog is
+    // constructed, then only read.
+    const UpdateJob m_job;
     std::unique_ptr<appframe::WorkerThread> m_pInstallThread;
 
     // True while the install flow's worker thread has not ended.
     bool InstallFlowRunning() const { return m_pInstallThread && !m_pInstallThread->Join(0); }
-
-    // The registry lookup of the installed client (32-bit view, then 64-bit view).
-    void ReadInstallLocation();
-    // The start-up probe of the program's own version resource.
-    void ReadOwnFileVersion();
 
     APPFRAME_DECLARE_MESSAGE_MAP()
 
@@ -65,8 +58,8 @@ protected:
     CxButton m_btnMinimize;
     CxButton m_btnAgreement;
     CxButton m_btnCustom;
-    CxStatic m_static1011;  // bound, hidden, never used further
-    CxStatic m_static1003;
+    // The template's two hidden statics (1011 and 1003): bound, never shown or used further.
+    CxStatic m_hiddenStatics[2];
 
     int m_nWidth = 640;
     int m_nHeight = 340;
@@ -80,7 +73,6 @@ protected:
     HICON m_hIcon = nullptr;
 
 private:
-    void ReadJobFromCommandLine(const std::wstring& cmdLine);
     void OnInstall();
     void OnMinimize();
     void OnBrowse();
@@ -100,3 +92,5 @@ private:
     // What the worker shares with the dialog; the worker keeps it alive on its own.
     std::shared_ptr<InstallContext> m_install;
 };
+
+}  // namespace update

@@ -22,6 +22,18 @@ struct JobJson {
     bool isUpdate = false;
 };
 
+// The update job: what this run of the updater is to do, made once at start-up (from the
+// command line's JSON or the registry) and carried whole to the install flow.
+struct UpdateJob {
+    std::wstring host;                               // the update host as named; checked before every use
+    std::wstring urlPath = L"vela/client/vela.exe";  // the installer's path on the host
+    std::wstring version;                            // the version text the dialog shows
+    std::wstring clientDirectory;                    // the client's folder as the job names it ("pwd"); never started from
+    std::wstring md5;                                // the installer's expected digest; empty: not compared
+    std::wstring installLocation;                    // the installed client's folder from the registry
+    bool isUpdate = false;
+};
+
 // Parses `utf8` with all of jsoncpp's features (comments, any root). False when the
 // text is not JSON, when the reader gives up (nesting too deep), or when the root is
 // a number, text, boolean or array: such a command line cannot name a job and is

@@ -11,10 +11,9 @@
 
 #include "wincore/com.h"
 
-namespace {
-inline void FreeBstr(BSTR s) noexcept { ::SysFreeString(s); }
-using UniqueBstr = wincore::UniqueResource<wincore::NullTraits<BSTR, FreeBstr>>;
+namespace update {
 
+namespace {
 // A VARIANT cleared with its scope.
 struct Variant {
     VARIANT v;
@@ -77,7 +76,7 @@ HRESULT StartForSignedInUser(const std::wstring& file, const std::wstring& direc
     wincore::ComPtr<IShellDispatch2> shell;
     if (const HRESULT hr = DesktopShellDispatch(shell); FAILED(hr)) return hr;
 
-    const UniqueBstr fileText(::SysAllocStringLen(file.data(), static_cast<UINT>(file.size())));
+    const wincore::UniqueBstr fileText(::SysAllocStringLen(file.data(), static_cast<UINT>(file.size())));
     Variant arguments, folder, verb, show;
     if (!fileText || (!directory.empty() && !folder.SetText(directory)) || !verb.SetText(L"open"))
         return E_OUTOFMEMORY;
@@ -88,3 +87,5 @@ HRESULT StartForSignedInUser(const std::wstring& file, const std::wstring& direc
     shell.get()->ShellExecute(fileText.get(), arguments.v, folder.v, verb.v, show.v);
     return S_OK;
 }
+
+}  // namespace update

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+namespace update {
+
 // Asks the desktop shell (the user's own Explorer, found through the shell windows'
 // desktop view: IShellWindows::FindWindowSW(SWC_DESKTOP), its top-level browser, the
 // active shell view's automation object, IShellDispatch2::ShellExecute) to open `file`
@@ -17,3 +19,5 @@
 // then nothing was started, and nothing is started any other way. Initialises COM on
 // the calling thread for the call when it is not yet.
 HRESULT StartForSignedInUser(const std::wstring& file, const std::wstring& directory);
+
+}  // namespace update

@@ -16,6 +16,8 @@
 #include "wincore/unique_resource.h"
 #include "wincore/wintrust.h"
 
+namespace update {
+
 namespace {
 // Chain errors that a trusted verdict must not carry. On Windows a chain with them is
 // never trusted; a weaker trust provider (Wine's) may still answer 0, and the
@@ -99,13 +101,15 @@ bool VerifyInstallerSignature(HANDLE file, const std::wstring& path) {
     if (!cert || !cert->pCert || !chainSound) return false;
     wchar_t name[512] = {};
     const DWORD n = ::CertGetNameStringW(cert->pCert, CERT_NAME_SIMPLE_DISPLAY_TYPE, 0, nullptr, name, 512);
-    return n > 1 && name[0] != L'\0' && ::_wcsicmp(name, update::settings::kExpectedSignerName) == 0;
+    return n > 1 && name[0] != L'\0' && ::_wcsicmp(name, settings::kExpectedSignerName) == 0;
 }
 
-std::optional<update::ProofFailure> ProveInstaller(HANDLE file, const std::wstring& path,
+std::optional<ProofFailure> ProveInstaller(HANDLE file, const std::wstring& path,
                                                    const std::wstring& expectedMd5) {
-    if (!VerifyInstallerSignature(file, path)) return update::ProofFailure::Signature;
-    if (!expectedMd5.empty() && !update::Md5Matches(ComputeFileMd5(file), expectedMd5))
-        return update::ProofFailure::Digest;
+    if (!VerifyInstallerSignature(file, path)) return ProofFailure::Signature;
+    if (!expectedMd5.empty() && !Md5Matches(ComputeFileMd5(file), expectedMd5))
+        return ProofFailure::Digest;
     return std::nullopt;
 }
+
+}  // namespace update

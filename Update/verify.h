@@ -11,6 +11,8 @@
 
 #include "failure_text.h"
 
+namespace update {
+
 // The MD5 digest of the file as 32 upper-case hexadecimal digits; empty when the file
 // cannot be opened or read, or hashing fails.
 std::wstring ComputeFileMd5(const std::wstring& path);
@@ -24,5 +26,7 @@ bool VerifyInstallerSignature(const std::wstring& path);
 bool VerifyInstallerSignature(HANDLE file, const std::wstring& path);
 // Both proofs through `file`, in this order: the signature, then, when `expectedMd5` is
 // not empty, the digest. The first that fails, or nothing when the installer passed.
-std::optional<update::ProofFailure> ProveInstaller(HANDLE file, const std::wstring& path,
+std::optional<ProofFailure> ProveInstaller(HANDLE file, const std::wstring& path,
                                                    const std::wstring& expectedMd5);
+
+}  // namespace update

@@ -1,5 +1,6 @@
 #pragma once
-// Names of the kernel objects the device opens; fixed by the device interface.
+// Names of the kernel objects the writer creates and the device opens; fixed by the device
+// interface. Every user takes them from here.
 
 namespace camfeed {
 

@@ -10,12 +10,11 @@
 namespace camfeed {
 
 bool FrameWriter::Open() {
-    m_regionName = kRegionName;
     Close();
 
     // Opens the region instead when the device (or another writer) made it already.
     m_mapping.reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kRegionSize,
-                                         m_regionName.c_str()));
+                                         kRegionName));
     if (!m_mapping) return false;
 
     // Fails too when an existing region is smaller than ours. A region made by someone
@@ -29,9 +28,8 @@ bool FrameWriter::Open() {
 
     // Handles of an earlier IpcOpen are replaced (and so closed). Either may stay null:
     // frames are then written without that half of the signalling.
-    const std::wstring mutex_name = m_regionName + L".mutex";
-    m_mutex.reset(::CreateMutexW(nullptr, FALSE, mutex_name.c_str()));
-    m_event.reset(::CreateEventW(nullptr, TRUE, FALSE, (mutex_name + L".wait").c_str()));
+    m_mutex.reset(::CreateMutexW(nullptr, FALSE, kMutexName));
+    m_event.reset(::CreateEventW(nullptr, TRUE, FALSE, kEventName));
     return true;
 }
 

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <string>
 
 #include "wincore/unique_resource.h"
 
@@ -20,7 +19,6 @@ public:
     bool Writable() const noexcept { return m_writable.load(std::memory_order_relaxed); }
 
 private:
-    std::wstring m_regionName;
     wincore::UniqueHandle m_mapping;
     wincore::UniqueView m_view;
     wincore::UniqueHandle m_mutex;

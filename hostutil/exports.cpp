@@ -1,14 +1,18 @@
 // hostutil's C exports: argument passing and the result buffers; the work is in the
-// query, channel and pipe files. No exception crosses an export.
+// query, tray, channel and pipe files. No exception crosses an export.
 
 #include "hostutil.h"
 
 #include <string>
 
+#include "dll_search_path.h"
+#include "mac_address.h"
 #include "pipe_client.h"
-#include "queries.h"
+#include "process_control.h"
+#include "process_list.h"
 #include "shared_channel.h"
 #include "tray.h"
+#include "window_list.h"
 #include "wincore/export_guard.h"
 
 namespace {
@@ -142,7 +146,7 @@ int32_t __cdecl core_HideIcon(void) {
 }
 
 int32_t __cdecl core_flicker(int32_t period_ms) {
-    return wincore::GuardedCall<int32_t>(0, [&] { return hostutil::tray::Flicker(period_ms); });
+    return wincore::GuardedCall<int32_t>(0, [&] { return hostutil::tray::Flash(period_ms); });
 }
 
 // initOverlay, presentOverlay and uninitOverlay (see hostutil.def). The caller removes

@@ -1,33 +1,30 @@
+// The notification-area icon: its hidden window and message loop on the tray thread, the
+// shell icon's add, change and delete, and the exports that set its picture and tip.
+
 #include "tray.h"
 
 #include <atomic>
-#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
 #include <windows.h>
 // After windows.h:
-#include <objidl.h>
-#include <gdiplus.h>
 #include <shellapi.h>
-#include <shlwapi.h>
 
 #include "tray_base64.h"
+#include "tray_flash.h"
+#include "tray_picture.h"
+#include "tray_shell.h"
 #include "tray_text.h"
-#include "wincore/com.h"
-#include "wincore/export_guard.h"
+#include "wincore/module_ref.h"
 #include "wincore/module_thread.h"
 #include "wincore/unique_resource.h"
 
 namespace hostutil::tray {
 
 namespace {
-
-namespace gp = Gdiplus::DllExports;
 
 constexpr UINT kIconId = 1;
 constexpr UINT kNotifyMessage = WM_USER + 6;  // 0x406
@@ -70,22 +67,9 @@ TrayState g_state = TrayState::kNone;     // under g_start_lock
 struct IconDeleter {
     void operator()(HICON icon) const noexcept { ::DestroyIcon(icon); }
 };
-using SharedIcon = std::shared_ptr<std::remove_pointer_t<HICON>>;
 std::mutex g_icon_lock;
 SharedIcon g_icon;   // under g_icon_lock
 std::wstring g_tip;  // under g_icon_lock
-// The flash timer runs on the thread that called core_flicker, and its procedure is our
-// code: while a flash timer exists it holds a reference on the library (the pin), so a
-// client that unloads us while flashing never has a tick run unloaded code. Only that
-// thread can kill the timer; when another thread stops the flashing (core_uninitTray),
-// the flash timer is set to 0 and the orphaned timer kills itself at its next tick. It
-// cannot give the pin back from inside its own procedure, so after that the library
-// stays loaded until the process ends.
-std::atomic<UINT_PTR> g_flash_timer{0};
-std::atomic<DWORD> g_flash_thread{0};
-std::atomic<HMODULE> g_flash_pin{nullptr};
-std::atomic<bool> g_flash_orphaned{false};
-bool g_flash_phase = false;  // the flashing thread only
 // Tray thread only.
 UINT g_taskbar_created = 0;
 bool g_hovering = false;
@@ -117,17 +101,6 @@ NOTIFYICONDATAW AddData(HWND window, HICON icon, const std::wstring& tip) {
 BOOL AddDefaultIcon(HWND window) {
     NOTIFYICONDATAW data = AddData(window, ::LoadIconW(nullptr, IDI_APPLICATION), kClassName);
     return ::Shell_NotifyIconW(NIM_ADD, &data);
-}
-
-SharedIcon RememberedIcon() {
-    std::lock_guard<std::mutex> guard(g_icon_lock);
-    return g_icon;
-}
-
-BOOL ChangeImage(HICON icon) {
-    NOTIFYICONDATAW data = IconData(g_window.load(), NIF_ICON);
-    data.hIcon = icon;
-    return ::Shell_NotifyIconW(NIM_MODIFY, &data);
 }
 
 BOOL DeleteIcon(HWND window) {
@@ -195,9 +168,7 @@ LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
 }
 
 DWORD RunTray(EventCallback callback, std::uint32_t generation) {
-    HMODULE module = nullptr;
-    ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCSTR>(&TrayWindowProc), &module);
+    const HMODULE module = wincore::ThisModule();
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
     wc.lpfnWndProc = TrayWindowProc;
@@ -241,74 +212,6 @@ DWORD RunTray(EventCallback callback, std::uint32_t generation) {
     return 0;
 }
 
-// GDI+ starts on the first image and stays up until the process ends: shutting it down
-// while the library unloads would run under the loader lock.
-bool StartGdiplus() {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] {
-        ULONG_PTR token = 0;
-        Gdiplus::GdiplusStartupInput input;
-        started = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-    });
-    return started;
-}
-
-struct GdipBitmapDeleter {
-    void operator()(Gdiplus::GpBitmap* b) const noexcept { gp::GdipDisposeImage(b); }
-};
-using UniqueGdipBitmap = std::unique_ptr<Gdiplus::GpBitmap, GdipBitmapDeleter>;
-
-// A GDI+ bitmap as a top-down 32-bit device-independent bitmap of the same size; the
-// alpha channel is kept when the image has one (otherwise the pixels are opaque).
-struct Dib {
-    wincore::UniqueHBitmap bitmap;
-    int width = 0, height = 0;
-    bool has_alpha = false;
-};
-
-bool ToDib(Gdiplus::GpBitmap* image, Dib& out) {
-    UINT width = 0, height = 0;
-    Gdiplus::PixelFormat format = 0;
-    if (gp::GdipGetImageWidth(image, &width) != Gdiplus::Ok || gp::GdipGetImageHeight(image, &height) != Gdiplus::Ok ||
-        gp::GdipGetImagePixelFormat(image, &format) != Gdiplus::Ok || width == 0 || height == 0)
-        return false;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    wincore::UniqueHBitmap dib(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!dib) return false;
-
-    // GDI+ writes the pixels straight into the section: 32-bit BGRA rows, top-down.
-    const Gdiplus::GpRect rect(0, 0, static_cast<INT>(width), static_cast<INT>(height));
-    Gdiplus::BitmapData data{};
-    data.Width = width;
-    data.Height = height;
-    data.Stride = static_cast<INT>(width * 4);
-    data.PixelFormat = PixelFormat32bppARGB;
-    data.Scan0 = bits;
-    if (gp::GdipBitmapLockBits(image, &rect, Gdiplus::ImageLockModeRead | Gdiplus::ImageLockModeUserInputBuf,
-                               PixelFormat32bppARGB, &data) != Gdiplus::Ok)
-        return false;
-    gp::GdipBitmapUnlockBits(image, &data);
-    out.bitmap = std::move(dib);
-    out.width = static_cast<int>(width);
-    out.height = static_cast<int>(height);
-    out.has_alpha = (format & PixelFormatAlpha) != 0;
-    return true;
-}
-
-HICON IconFromBitmap(HBITMAP bitmap) {
-    if (!bitmap) return nullptr;
-    ICONINFO info{TRUE, 0, 0, bitmap, bitmap};
-    return ::CreateIconIndirect(&info);
-}
-
 // Replaces the image; the remembered icon becomes `icon` unless it is null. Takes the
 // icon over (it is destroyed when nobody uses it any more: the shell keeps its own copy).
 void UseIcon(HICON made) {
@@ -320,51 +223,18 @@ void UseIcon(HICON made) {
     replaced = std::exchange(g_icon, icon);
 }
 
-// Called from an export only: the caller's own reference keeps the library loaded past
-// this FreeLibrary.
-void ReleaseFlashPin() {
-    if (g_flash_orphaned.load()) return;  // an orphaned timer may still tick
-    if (HMODULE pin = g_flash_pin.exchange(nullptr)) ::FreeLibrary(pin);
-}
-
-// Ends the flash timer. On the flashing thread it is killed at once; from any other
-// thread it is orphaned and kills itself at its next tick. True when there was one.
-bool EndFlashTimer() {
-    const UINT_PTR timer = g_flash_timer.exchange(0);
-    if (!timer) return false;
-    if (g_flash_thread.load() == ::GetCurrentThreadId()) {
-        ::KillTimer(nullptr, timer);
-        g_flash_phase = false;
-        ReleaseFlashPin();
-    } else {
-        g_flash_orphaned.store(true);
-    }
-    return true;
-}
-
-BOOL StopFlashing() {
-    if (!EndFlashTimer()) return 0;
-    return ChangeImage(RememberedIcon().get());
-}
-
-void CALLBACK FlashTick(HWND, UINT, UINT_PTR timer, DWORD) {
-    if (timer != g_flash_timer.load()) {  // orphaned by a stop on another thread
-        ::KillTimer(nullptr, timer);
-        return;
-    }
-    // Called by the system's dispatch: nothing may be thrown into it.
-    wincore::GuardedCall([] {
-        if (g_flash_phase) {
-            ChangeImage(nullptr);
-            g_flash_phase = false;
-        } else {
-            ChangeImage(RememberedIcon().get());
-            g_flash_phase = true;
-        }
-    });
-}
-
 }  // namespace
+
+SharedIcon RememberedIcon() {
+    std::lock_guard<std::mutex> guard(g_icon_lock);
+    return g_icon;
+}
+
+BOOL ChangeImage(HICON icon) {
+    NOTIFYICONDATAW data = IconData(g_window.load(), NIF_ICON);
+    data.hIcon = icon;
+    return ::Shell_NotifyIconW(NIM_MODIFY, &data);
+}
 
 std::int32_t Init(EventCallback callback) {
     std::uint32_t generation = 0;
@@ -416,63 +286,16 @@ std::int32_t Uninit() {
 }
 
 bool SetIconFromFile(const wchar_t* path) {
-    HICON icon = nullptr;
-    if (path && ::PathFileExistsW(path) && StartGdiplus()) {
-        Gdiplus::GpBitmap* raw = nullptr;
-        if (gp::GdipCreateBitmapFromFile(path, &raw) == Gdiplus::Ok) {
-            UniqueGdipBitmap image(raw);
-            Dib dib;
-            if (ToDib(image.get(), dib)) {
-                // Drawn onto a bitmap compatible with the screen, at 0,0 without scaling.
-                wincore::WindowDc screen(nullptr);
-                wincore::UniqueMemoryDc target_dc(::CreateCompatibleDC(screen.get()));
-                wincore::UniqueMemoryDc source_dc(::CreateCompatibleDC(screen.get()));
-                wincore::UniqueHBitmap target(::CreateCompatibleBitmap(screen.get(), dib.width, dib.height));
-                screen.reset();
-                if (target_dc && source_dc && target) {
-                    {
-                        wincore::SelectObjectScope put_target(target_dc.get(), target.get());
-                        wincore::SelectObjectScope put_source(source_dc.get(), dib.bitmap.get());
-                        if (dib.has_alpha) {
-                            const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-                            ::AlphaBlend(target_dc.get(), 0, 0, dib.width, dib.height, source_dc.get(), 0, 0,
-                                         dib.width, dib.height, blend);
-                        } else {
-                            ::StretchBlt(target_dc.get(), 0, 0, dib.width, dib.height, source_dc.get(), 0, 0,
-                                         dib.width, dib.height, SRCCOPY);
-                        }
-                    }
-                    icon = IconFromBitmap(target.get());
-                }
-            }
-        }
-    }
-    UseIcon(icon);
+    UseIcon(IconFromPictureFile(path));
     return true;
 }
 
 bool SetIconFromBase64(const char* text) {
     const auto bytes = DecodeTrayBase64(text ? std::string_view(text) : std::string_view());
     if (!bytes) return false;
-    wincore::UniqueStream stream;
-    if (FAILED(::CreateStreamOnHGlobal(nullptr, TRUE, stream.put()))) return false;
-    ULONG written = 0;
-    if (!bytes->empty() && FAILED(stream.get()->Write(bytes->data(), static_cast<ULONG>(bytes->size()), &written)))
-        return false;
-    const LARGE_INTEGER start{};
-    stream.get()->Seek(start, STREAM_SEEK_SET, nullptr);
-    if (!StartGdiplus()) return false;
-    Gdiplus::GpBitmap* raw = nullptr;
-    if (gp::GdipCreateBitmapFromStream(stream.get(), &raw) != Gdiplus::Ok) return false;
-    UniqueGdipBitmap image(raw);
-    Dib dib;
-    if (!ToDib(image.get(), dib)) return false;
-    if (!dib.bitmap) {
-        std::printf("CImage is not valid.\n");
-        std::fflush(stdout);
-    }
-    // The icon is made from the converted bitmap itself, so its alpha channel stays.
-    UseIcon(IconFromBitmap(dib.bitmap.get()));
+    HICON icon = nullptr;
+    if (!IconFromPictureBytes(*bytes, icon)) return false;
+    UseIcon(icon);
     return true;
 }
 
@@ -501,23 +324,6 @@ std::int32_t Show() {
 std::int32_t Hide() {
     HWND window = g_window.load();
     return window ? DeleteIcon(window) : 0;
-}
-
-std::int32_t Flicker(std::int32_t period_ms) {
-    if (period_ms == 0) return StopFlashing();
-    StopFlashing();
-    // Pinned before the timer exists, so no tick can come while we are unpinned.
-    if (!g_flash_pin.load()) {
-        HMODULE pin = nullptr;
-        if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&FlashTick), &pin))
-            return 0;
-        if (HMODULE already = g_flash_pin.exchange(pin)) ::FreeLibrary(already);
-    }
-    g_flash_thread.store(::GetCurrentThreadId());
-    const UINT_PTR timer = ::SetTimer(nullptr, 1, static_cast<UINT>(period_ms), FlashTick);
-    g_flash_timer.store(timer);
-    if (!timer) ReleaseFlashPin();
-    return static_cast<std::int32_t>(timer);
 }
 
 }  // namespace hostutil::tray

@@ -14,6 +14,6 @@ bool SetIconFromBase64(const char* text);
 std::int32_t SetTip(const wchar_t* tip);
 std::int32_t Show();
 std::int32_t Hide();
-std::int32_t Flicker(std::int32_t period_ms);
+std::int32_t Flash(std::int32_t period_ms);
 
 }  // namespace hostutil::tray

@@ -19,6 +19,11 @@ constexpr bool KeepByStyle(std::uint32_t style, std::uint32_t ex_style, bool too
     return true;
 }
 
+// A filter as the client passes it: a null pointer is the empty filter.
+constexpr std::wstring_view View(const wchar_t* text) noexcept {
+    return text ? std::wstring_view(text) : std::wstring_view();
+}
+
 // An empty filter lets everything through; otherwise whole-string, case-sensitive
 // equality, code unit by code unit.
 template <typename Char>

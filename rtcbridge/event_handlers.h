@@ -7,7 +7,18 @@
 
 namespace rtcbridge {
 
-using namespace ZEGO::EXPRESS;
+using ZEGO::EXPRESS::IZegoApiCalledEventHandler;
+using ZEGO::EXPRESS::IZegoEventHandler;
+using ZEGO::EXPRESS::ZegoEngineState;
+using ZEGO::EXPRESS::ZegoPlayerState;
+using ZEGO::EXPRESS::ZegoPlayStreamQuality;
+using ZEGO::EXPRESS::ZegoPublisherState;
+using ZEGO::EXPRESS::ZegoPublishStreamQuality;
+using ZEGO::EXPRESS::ZegoRoomExtraInfo;
+using ZEGO::EXPRESS::ZegoRoomState;
+using ZEGO::EXPRESS::ZegoStream;
+using ZEGO::EXPRESS::ZegoUpdateType;
+using ZEGO::EXPRESS::ZegoUser;
 
 class MZegoApiCalledEventHandler : public IZegoApiCalledEventHandler {
 public:

@@ -12,7 +12,11 @@
 
 namespace rtcbridge::payload {
 
-using namespace ZEGO::EXPRESS;
+using ZEGO::EXPRESS::ZegoPlayStreamQuality;
+using ZEGO::EXPRESS::ZegoPublishStreamQuality;
+using ZEGO::EXPRESS::ZegoRoomExtraInfo;
+using ZEGO::EXPRESS::ZegoStream;
+using ZEGO::EXPRESS::ZegoUser;
 
 Json::Value CallResult(int errorCode, const std::string& funcName, const std::string& info);
 Json::Value EngineState(int state);

@@ -14,6 +14,7 @@
 #include "event_state.h"
 #include "rtcbridge.h"
 #include "wincore/export_guard.h"
+#include "wincore/module_ref.h"
 
 using namespace ZEGO::EXPRESS;
 
@@ -23,14 +24,6 @@ constexpr int32_t kHandedOver = 1;
 constexpr int32_t kRefused = -1;
 constexpr unsigned long long kLogSize = 5242880;  // 5 MiB
 constexpr int kScenario = 2;
-
-// The engine keeps pointers to this library's code (handlers, message callbacks), so
-// once it has them the library stays loaded for the rest of the process.
-void PinSelf() {
-    HMODULE self = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                         reinterpret_cast<LPCWSTR>(&PinSelf), &self);
-}
 
 bool Flag(int32_t value) { return value != 0; }
 bool LowByteFlag(int32_t value) { return (value & 0xFF) != 0; }
@@ -78,7 +71,9 @@ void __cdecl InitDLL(void) {}
 
 void __cdecl SetCallBack(EventCallback* callback) {
     wincore::GuardedCall([&] {
-        PinSelf();
+        // The engine keeps pointers to this library's code (handlers, message callbacks),
+        // so once it has them the library stays loaded for the rest of the process.
+        wincore::PinThisModule();
         rtcbridge::g_eventCallback.store(callback ? *callback : nullptr);  // null: no callback
         ZegoExpressSDK::setApiCalledCallback(std::make_shared<rtcbridge::MZegoApiCalledEventHandler>());
     });
@@ -100,7 +95,7 @@ int32_t __cdecl ZegoInit(uint32_t appId, const char* credential, int32_t testEnv
     if (!credential) return kRefused;
     return wincore::GuardedCall(kRefused, [&] {
         if (ZegoExpressSDK::getEngine()) return kRefused;
-        PinSelf();
+        wincore::PinThisModule();  // as above: the engine's handlers are our code
         ZegoEngineProfile profile;
         profile.appID = appId;
         profile.appSign = rtcbridge::decryptCredential(credential);

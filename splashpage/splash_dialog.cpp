@@ -7,17 +7,17 @@
 #include "splash_registry.h"
 
 namespace splashpage {
-APPFRAME_BEGIN_MESSAGE_MAP(CsplashpageDlg)
+APPFRAME_BEGIN_MESSAGE_MAP(SplashDialog)
     APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
     APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
     APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
 APPFRAME_END_MESSAGE_MAP(appframe::Dialog)
 
-CsplashpageDlg::CsplashpageDlg() noexcept
+SplashDialog::SplashDialog() noexcept
     : Dialog(IDD_SPLASHPAGE_DIALOG),
       m_hIcon(::LoadIconW(appframe::ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
-CsplashpageDlg::~CsplashpageDlg() {
+SplashDialog::~SplashDialog() {
     // The statics' frames and the dialog's pictures go before GDI+ shuts down.
     m_stcFrames.ReleasePictures();
     m_stcStatus.ReleasePictures();
@@ -25,12 +25,12 @@ CsplashpageDlg::~CsplashpageDlg() {
     m_pWordmark.reset();
 }
 
-void CsplashpageDlg::DoDataExchange(appframe::DataExchange& dx) {
+void SplashDialog::DoDataExchange(appframe::DataExchange& dx) {
     dx.Control(IDC_FRAMES, m_stcFrames);
     dx.Control(IDC_STATUS, m_stcStatus);
 }
 
-BOOL CsplashpageDlg::OnInitDialog() {
+BOOL SplashDialog::OnInitDialog() {
     Dialog::OnInitDialog();
 
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -79,12 +79,12 @@ BOOL CsplashpageDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CsplashpageDlg::OnDestroy() {
+void SplashDialog::OnDestroy() {
     KillTimer(splash::kTimerId);
     SplashRegistry::Instance().WindowGone(m_hWnd);
 }
 
-LRESULT CsplashpageDlg::OnPaint(WPARAM, LPARAM) {
+LRESULT SplashDialog::OnPaint(WPARAM, LPARAM) {
     const wincore::PaintScope paint(m_hWnd);
     const HDC dc = paint.dc();
     {
@@ -111,12 +111,12 @@ LRESULT CsplashpageDlg::OnPaint(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT CsplashpageDlg::OnTimer(WPARAM, LPARAM) {
+LRESULT SplashDialog::OnTimer(WPARAM, LPARAM) {
     m_stcFrames.Invalidate(TRUE);
     m_stcStatus.Invalidate(TRUE);
     return 0;
 }
 
-LRESULT CsplashpageDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
+LRESULT SplashDialog::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
 
 }  // namespace splashpage

@@ -9,10 +9,10 @@
 
 namespace splashpage {
 
-class CsplashpageDlg : public appframe::Dialog {
+class SplashDialog : public appframe::Dialog {
 public:
-    CsplashpageDlg() noexcept;
-    ~CsplashpageDlg() override;
+    SplashDialog() noexcept;
+    ~SplashDialog() override;
 
     APPFRAME_DECLARE_MESSAGE_MAP()
 

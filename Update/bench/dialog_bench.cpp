@@ -16,6 +16,8 @@
 #include "update_dlg.h"
 #include "wincore/unique_resource.h"
 
+using update::CUpdateDlg;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -35,6 +35,10 @@
 #include "wincore/unique_resource.h"
 #include "wincore/winhttp.h"
 
+using update::ComputeFileMd5;
+using update::DownloadFile;
+using update::DownloadTarget;
+
 namespace {
 using Clock = std::chrono::steady_clock;
 constexpr wchar_t kPath[] = L"/files/big.bin";

@@ -3,6 +3,8 @@
 #include "wincore/unique_resource.h"
 #include "pngres/png_resource.h"
 
+namespace update {
+
 APPFRAME_BEGIN_MESSAGE_MAP(CxButton)
     APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
     APPFRAME_ON_MESSAGE(WM_MOUSEMOVE, OnMouseMove)
@@ -114,3 +116,5 @@ LRESULT CxButton::OnLButtonUp(WPARAM, LPARAM) {
     Invalidate(TRUE);
     return Default();
 }
+
+}  // namespace update

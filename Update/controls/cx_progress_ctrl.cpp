@@ -8,6 +8,8 @@
 #include "skin/progress_layout.h"
 #include "skin/rounded_bar.h"
 
+namespace update {
+
 namespace {
 
 void FillOutline(Gdiplus::Graphics& g, const update_skin::RoundedOutline& outline, const Gdiplus::Color& colour) {
@@ -81,3 +83,5 @@ LRESULT CxProgressCtrl::OnPaint(WPARAM, LPARAM) {
     screen.DrawImage(&buffer, 0, 0, w, h);
     return 0;
 }
+
+}  // namespace update

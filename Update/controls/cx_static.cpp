@@ -7,6 +7,8 @@
 #include "controls/mem_dc.h"
 #include "skin/text_wrap.h"
 
+namespace update {
+
 APPFRAME_BEGIN_MESSAGE_MAP(CxStatic)
     APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
     APPFRAME_ON_MESSAGE(CxStatic::OCM_DRAWITEM, OnReflectedDrawItem)
@@ -73,7 +75,7 @@ void CxStatic::DrawItem(const DRAWITEMSTRUCT& dis) {
     HDC target = dis.hDC;
     const RECT rc = dis.rcItem;
     ::SetBkColor(target, m_crBack);
-    CXStaticSpace::CMemDC mem(target, &rc, false);
+    CMemDC mem(target, &rc, false);
 
     if (m_bBitmap && m_hBitmap) {
         RECT client{};
@@ -153,3 +155,5 @@ LRESULT CxStatic::OnDropFiles(WPARAM wParam, LPARAM) {
     Invalidate();
     return 0;
 }
+
+}  // namespace update

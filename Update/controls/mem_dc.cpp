@@ -1,6 +1,6 @@
 #include "controls/mem_dc.h"
 
-namespace CXStaticSpace {
+namespace update {
 namespace {
 
 bool IsPrinting(HDC dc) noexcept {
@@ -64,4 +64,4 @@ CMemDC::~CMemDC() {
     // only borrowed.
 }
 
-}  // namespace CXStaticSpace
+}  // namespace update

@@ -13,6 +13,8 @@
 #include "update_dlg.h"
 #include "wincore/unique_resource.h"
 
+using update::CUpdateDlg;
+
 namespace {
 
 // The dialog answers WM_ERASEBKGND without erasing: its paint covers the whole client

@@ -611,7 +611,7 @@ TEST(UpdateDialog, InstallRefusesABadDirectoryThenFoldsAndShowsProgress) {
     }
 
     // The flow's "installing" message: close and minimize go, the timer animates the caption.
-    ::PostMessageW(run.dlg(), WM_UPDATE_INSTALLING, 0, 0);
+    ::PostMessageW(run.dlg(), update::WM_UPDATE_INSTALLING, 0, 0);
     // Settle's sent message can be handled before this posted one (a thread takes sent
     // messages first), so the hiding is awaited; on a slow machine the check otherwise
     // lands between the two buttons going.

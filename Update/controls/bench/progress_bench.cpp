@@ -14,6 +14,8 @@
 #include "pngres/png_resource.h"
 #include "skin/dialog_layout.h"
 
+using update::CxProgressCtrl;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -37,6 +37,11 @@
 
 namespace {
 
+using update::CMemDC;
+using update::DrawRoundedBar;
+using update::CxButton;
+using update::CxProgressCtrl;
+using update::CxStatic;
 using testsupport::Blue;
 using testsupport::Green;
 using testsupport::Image;
@@ -582,7 +587,7 @@ TEST(DrawRoundedBar, FillsTrackAndFillExactlyAsComputed) {
     EXPECT_EQ(c.GetValue(), 0xFF000000u) << "nothing below the bar";
 }
 
-// ---- CXStaticSpace::CMemDC -----------------------------------------------------------
+// ---- CMemDC ---------------------------------------------------------------------------
 
 TEST(CMemDC, CollectsDrawingAtTheRectangleAndCopiesItOnceAtTheEnd) {
     BITMAPINFO bi{};
@@ -605,7 +610,7 @@ TEST(CMemDC, CollectsDrawingAtTheRectangleAndCopiesItOnceAtTheEnd) {
         ::FillRect(target.get(), &all, green.get());
         ::SetBkColor(target.get(), RGB(0, 0, 255));
         {
-            CXStaticSpace::CMemDC mem(target.get(), &rc, copy_first);
+            CMemDC mem(target.get(), &rc, copy_first);
             EXPECT_TRUE(mem.IsMemDC());
             EXPECT_EQ(::GetBkMode(mem), TRANSPARENT);
             ::FillRect(mem, &spot, red.get());  // the target's logical coordinates

@@ -14,6 +14,10 @@
 #include "wincore/unique_resource.h"
 #include "wincore/wintrust.h"
 
+using update::ComputeFileMd5;
+using update::ProveInstaller;
+using update::VerifyInstallerSignature;
+
 namespace {
 
 std::wstring Served(const std::wstring& name) {

@@ -3,13 +3,9 @@
 #include <thread>
 #include <utility>
 
-namespace enginesdk {
+#include "wincore/module_ref.h"
 
-void PinModule() {
-    HMODULE self = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                         reinterpret_cast<LPCWSTR>(&PinModule), &self);
-}
+namespace enginesdk {
 
 MessageThread& MessageThread::Get() {
     static MessageThread* instance = new MessageThread;  // never destroyed (thread outlives statics)
@@ -17,7 +13,8 @@ MessageThread& MessageThread::Get() {
 }
 
 MessageThread::MessageThread() {
-    PinModule();
+    // Its thread runs our code for the rest of the process: the DLL stays loaded.
+    wincore::PinThisModule();
     std::thread([this] { Run(); }).detach();
     std::unique_lock<std::mutex> lock(m_mutex);
     m_cv.wait(lock, [this] { return m_threadId != 0; });

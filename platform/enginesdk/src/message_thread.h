@@ -15,9 +15,6 @@
 
 namespace enginesdk {
 
-// Keeps the DLL loaded for the rest of the process once its threads exist.
-void PinModule();
-
 struct FlushMark {
     std::mutex m;
     std::condition_variable cv;

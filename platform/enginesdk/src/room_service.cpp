@@ -8,6 +8,8 @@
 #include <thread>
 #include <utility>
 
+#include "wincore/module_ref.h"
+
 #ifndef TORVIA_ENGINE_SIGN
 #error "TORVIA_ENGINE_SIGN (the sign the stand-in accepts) comes from the build"
 #endif
@@ -46,7 +48,7 @@ RoomService& RoomService::Get() {
 }
 
 RoomService::RoomService() : m_expectedSign(TORVIA_ENGINE_SIGN) {
-    PinModule();
+    wincore::PinThisModule();  // its thread runs our code for the rest of the process
     MessageThread::Get();
     std::thread([this] { Run(); }).detach();
 }

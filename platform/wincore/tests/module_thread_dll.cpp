@@ -1,7 +1,9 @@
 // A library that starts a module-holding thread and returns at once, as the tray and
-// splash exports do; the test unloads it while the thread still waits.
+// splash exports do; the test unloads it while the thread still waits. It also takes a
+// reference on itself, or pins itself, as the flash timer and the engine bridge do.
 #include <windows.h>
 
+#include "wincore/module_ref.h"
 #include "wincore/module_thread.h"
 
 namespace {
@@ -18,3 +20,8 @@ DWORD Finish(HANDLE go, HANDLE done) {
 extern "C" __declspec(dllexport) HANDLE __cdecl StartHeldThread(HANDLE go, HANDLE done) {
     return wincore::StartModuleThread([go, done] { return Finish(go, done); }).release();
 }
+
+// A reference on this library, handed to the caller to give back with FreeLibrary.
+extern "C" __declspec(dllexport) HMODULE __cdecl TakeModuleReference() { return wincore::ReferenceThisModule().release(); }
+
+extern "C" __declspec(dllexport) BOOL __cdecl PinModule() { return wincore::PinThisModule() ? TRUE : FALSE; }

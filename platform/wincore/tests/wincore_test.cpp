@@ -6,6 +6,8 @@
 #include "testsupport/wait.h"
 #include "wincore/com.h"
 #include "wincore/crypt.h"
+#include "wincore/gdiplus.h"
+#include "wincore/module_ref.h"
 #include "wincore/module_thread.h"
 #include "wincore/unique_resource.h"
 #include "wincore/winhttp.h"
@@ -212,6 +214,72 @@ TEST(ModuleThread, BodyCapturesAreReleasedWhenTheThreadEnds) {
     EXPECT_EQ(code, 7u);
     DWORD flags = 0;
     EXPECT_FALSE(::GetHandleInformation(raw, &flags)) << "the body's handle closes with the body";
+}
+
+// The memory owners free what their producers handed out, through the producer's own
+// allocator: afterwards neither COM's allocator nor the local heap knows the block.
+TEST(MemoryOwners, FreeWithTheProducersAllocator) {
+    wincore::ComPtr<IMalloc> malloc;
+    ASSERT_EQ(::CoGetMalloc(1, malloc.put()), S_OK);
+    wincore::UniqueCoTaskMem<LPOLESTR> text;
+    ASSERT_EQ(::StringFromCLSID(CLSID_NULL, text.put()), S_OK);
+    EXPECT_STREQ(text.get(), L"{00000000-0000-0000-0000-000000000000}");
+    void* const block = text.get();
+    EXPECT_EQ(malloc.get()->DidAlloc(block), 1);
+    text.reset();
+    EXPECT_EQ(malloc.get()->DidAlloc(block), 0);
+
+    wincore::UniqueHLocal local(::LocalAlloc(LMEM_MOVEABLE, 16));
+    ASSERT_TRUE(local);
+    const HLOCAL handle = local.get();
+    EXPECT_NE(::LocalFlags(handle), LMEM_INVALID_HANDLE);
+    local.reset();
+    EXPECT_EQ(::LocalFlags(handle), LMEM_INVALID_HANDLE);
+
+    const wincore::UniqueBstr bstr(::SysAllocStringLen(L"a\0b", 3));
+    ASSERT_TRUE(bstr);
+    EXPECT_EQ(::SysStringLen(bstr.get()), 3u);
+}
+
+// GDI+ started once for the process: a flat-API bitmap is made and owned.
+TEST(GdiplusOwners, ProcessStartAndFlatBitmap) {
+    ASSERT_TRUE(wincore::StartGdiplusForProcess());
+    EXPECT_TRUE(wincore::StartGdiplusForProcess()) << "a second call finds it started";
+    wincore::UniqueGpBitmap bitmap;
+    ASSERT_EQ(Gdiplus::DllExports::GdipCreateBitmapFromScan0(3, 2, 0, PixelFormat32bppARGB, nullptr, bitmap.put()),
+              Gdiplus::Ok);
+    UINT width = 0;
+    EXPECT_EQ(Gdiplus::DllExports::GdipGetImageWidth(bitmap.get(), &width), Gdiplus::Ok);
+    EXPECT_EQ(width, 3u);
+}
+
+using TakeReferenceFn = HMODULE(__cdecl*)();
+using PinFn = BOOL(__cdecl*)();
+
+// A library's reference on itself keeps it loaded past its client's FreeLibrary until the
+// reference goes; a pin keeps it whatever FreeLibrary calls follow.
+TEST(ModuleRef, ReferenceHoldsTheLibraryUntilGivenBack) {
+    HMODULE dll = ::LoadLibraryW(L"wincore_thread_dll.dll");
+    ASSERT_TRUE(dll);
+    auto take = reinterpret_cast<TakeReferenceFn>(reinterpret_cast<void*>(::GetProcAddress(dll, "TakeModuleReference")));
+    ASSERT_TRUE(take);
+    const HMODULE reference = take();
+    ASSERT_EQ(reference, dll);
+    ASSERT_TRUE(::FreeLibrary(dll));
+    EXPECT_EQ(::GetModuleHandleW(L"wincore_thread_dll.dll"), dll);
+    ASSERT_TRUE(::FreeLibrary(reference));
+    EXPECT_EQ(::GetModuleHandleW(L"wincore_thread_dll.dll"), nullptr);
+}
+
+TEST(ModuleRef, PinHoldsTheLibraryForGood) {
+    HMODULE dll = ::LoadLibraryW(L"wincore_thread_dll.dll");
+    ASSERT_TRUE(dll);
+    auto pin = reinterpret_cast<PinFn>(reinterpret_cast<void*>(::GetProcAddress(dll, "PinModule")));
+    ASSERT_TRUE(pin);
+    ASSERT_TRUE(pin());
+    ::FreeLibrary(dll);
+    ::FreeLibrary(dll);
+    EXPECT_EQ(::GetModuleHandleW(L"wincore_thread_dll.dll"), dll);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "skin/dialog_layout.h"
 #include "wincore/gdiplus.h"
 
+namespace update {
+
 class CxButton : public appframe::Wnd {
 public:
     static constexpr int STATE_NORMAL = update_skin::kStateNormal;
@@ -59,3 +61,5 @@ private:
     update_skin::ButtonMouse Mouse() const noexcept { return {m_nState, m_bHover, m_bTracking}; }
     void SetMouse(const update_skin::ButtonMouse& m) noexcept;
 };
+
+}  // namespace update

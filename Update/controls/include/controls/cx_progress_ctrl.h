@@ -12,6 +12,8 @@
 #include "appframe/window.h"
 #include "wincore/gdiplus.h"
 
+namespace update {
+
 class CxProgressCtrl : public appframe::Wnd {
 public:
     CxProgressCtrl() = default;
@@ -42,3 +44,5 @@ private:
 // no wider than two radii is left out.
 void DrawRoundedBar(Gdiplus::Graphics& g, float x, float y, float width, float height, float radius,
                     Gdiplus::Color track, Gdiplus::Color fill, double fraction);
+
+}  // namespace update

@@ -2,7 +2,7 @@
 // CxStatic: an owner-drawn static text. It draws its text in its own font and colours,
 // wraps it into lines (update_skin's WrapLines), honours the static's alignment and
 // ellipsis styles, and takes a ".bmp" file dropped on it as its stretched background.
-// All drawing goes through CXStaticSpace::CMemDC (one copy to the screen per paint).
+// All drawing goes through CMemDC (one copy to the screen per paint).
 //
 // Binding: dx.Control(IDC_STATIC_1011, m_static). The control initialises itself (style, font,
 // text, drop target) when the first message reaches it after binding, or when the
@@ -18,6 +18,8 @@
 
 #include "appframe/window.h"
 #include "wincore/unique_resource.h"
+
+namespace update {
 
 class CxStatic : public appframe::Wnd {
 public:
@@ -62,3 +64,5 @@ private:
 
     HWND m_hInitialised = nullptr;  // the window PreSubclassWindow ran for
 };
+
+}  // namespace update

@@ -1,10 +1,10 @@
 #pragma once
-// CXStaticSpace::CMemDC: a device context that collects drawing in an off-screen
+// CMemDC: a device context that collects drawing in an off-screen
 // bitmap and copies it to the target context, in one step, when it goes out of scope.
 // On a printer it draws straight into the target.
 //
 //     {
-//         CXStaticSpace::CMemDC mem(dc, &rc);   // or nullptr: the target's clip box
+//         CMemDC mem(dc, &rc);   // or nullptr: the target's clip box
 //         ::FillRect(mem, &rc, brush);           // same logical coordinates as `dc`
 //     }                                          // copied to `dc` here
 
@@ -12,7 +12,7 @@
 
 #include "wincore/unique_resource.h"
 
-namespace CXStaticSpace {
+namespace update {
 
 class CMemDC {
 public:
@@ -38,4 +38,4 @@ private:
     HDC m_hDC = nullptr;           // where drawing goes: the memory context or the target
 };
 
-}  // namespace CXStaticSpace
+}  // namespace update

@@ -1,12 +1,15 @@
 #pragma once
-// GDI+ for our windows: the library's start-up and shut-down as one object, and owning
-// pointers for GDI+ objects (GdiplusBase routes delete to GDI+'s own allocator).
+// GDI+ for our windows: the library's start-up and shut-down as one object, or started
+// once for the whole process; owning pointers for GDI+ objects (GdiplusBase routes delete
+// to GDI+'s own allocator) and for bitmaps of the flat API.
 
 #include <memory>
 
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
+
+#include "wincore/unique_resource.h"
 
 namespace wincore {
 
@@ -32,5 +35,21 @@ private:
 };
 
 using ImagePtr = std::unique_ptr<Gdiplus::Image>;
+
+// GDI+ started by the first caller and kept up until the process ends: for a DLL that
+// makes images on its client's threads. Shutting it down while the library unloads
+// would run under the loader lock, so it never is. True when it is up.
+inline bool StartGdiplusForProcess() noexcept {
+    static const bool started = [] {
+        ULONG_PTR token = 0;
+        Gdiplus::GdiplusStartupInput input;
+        return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+    }();
+    return started;
+}
+
+// A bitmap of GDI+'s flat API (GdipCreateBitmapFrom*), disposed with its owner.
+inline void DisposeGpBitmap(Gdiplus::GpBitmap* b) noexcept { Gdiplus::DllExports::GdipDisposeImage(b); }
+using UniqueGpBitmap = UniqueResource<NullTraits<Gdiplus::GpBitmap*, DisposeGpBitmap>>;
 
 }  // namespace wincore

@@ -10,9 +10,8 @@
 
 #include <windows.h>
 
+#include "wincore/module_ref.h"
 #include "wincore/unique_resource.h"
-
-extern "C" IMAGE_DOS_HEADER __ImageBase;
 
 namespace wincore {
 namespace module_thread_detail {
@@ -50,11 +49,9 @@ DWORD WINAPI Entry(void* param) {
 template <typename Body>
 [[nodiscard]] UniqueHandle StartModuleThread(Body&& body) {
     using Stored = std::decay_t<Body>;
-    HMODULE module = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&__ImageBase),
-                              &module))
-        return {};
-    UniqueHModule reference(module);
+    UniqueHModule reference = ReferenceThisModule();
+    if (!reference) return {};
+    const HMODULE module = reference.get();
     auto start = std::make_unique<module_thread_detail::Start<Stored>>(
         module_thread_detail::Start<Stored>{std::forward<Body>(body), module});
     UniqueHandle thread(

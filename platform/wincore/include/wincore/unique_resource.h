@@ -92,6 +92,7 @@ inline void DeleteGdiBitmap(HBITMAP b) noexcept { ::DeleteObject(b); }
 inline void DeleteGdiFont(HFONT f) noexcept { ::DeleteObject(f); }
 inline void DeleteGdiBrush(HBRUSH b) noexcept { ::DeleteObject(b); }
 inline void FreeGlobal(HGLOBAL g) noexcept { ::GlobalFree(g); }
+inline void FreeLocal(HLOCAL l) noexcept { ::LocalFree(l); }
 
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueFindHandle = UniqueResource<FindHandleTraits>;
@@ -106,6 +107,9 @@ using UniqueHBitmap = UniqueResource<NullTraits<HBITMAP, DeleteGdiBitmap>>;
 using UniqueHFont = UniqueResource<NullTraits<HFONT, DeleteGdiFont>>;
 using UniqueHBrush = UniqueResource<NullTraits<HBRUSH, DeleteGdiBrush>>;
 using UniqueHGlobal = UniqueResource<NullTraits<HGLOBAL, FreeGlobal>>;
+// What the system allocated for the caller with LocalAlloc (security descriptors,
+// formatted messages, converted SIDs).
+using UniqueHLocal = UniqueResource<NullTraits<HLOCAL, FreeLocal>>;
 
 // A window's device context, released to its window: GetDC (the client area, or the
 // screen for a null window) by default, or one the caller took with GetWindowDC.

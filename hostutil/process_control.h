@@ -1,20 +1,9 @@
 #pragma once
-// Process, window and machine queries on the calling thread. The exports keep the
-// result texts; these functions only build them.
+// Ending, starting and awaiting processes for the client.
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 namespace hostutil {
-
-// The UTF-8 JSON array of visible top-level windows passing the filters and flags.
-std::string ListWindows(const wchar_t* title_filter, const wchar_t* class_filter, bool tool_windows,
-                        bool child_windows);
-
-// The UTF-8 JSON array of the snapshot's processes after its first entry, filtered by
-// exact executable name (empty: all). Empty when no snapshot could be walked.
-std::optional<std::string> ListProcesses(const wchar_t* exe_filter);
 
 // Ends every process (after the snapshot's first entry) named exactly `exe_name`, except
 // the calling one; returns how many matched, or -1 when no snapshot could be walked.
@@ -29,10 +18,5 @@ using ProcessEndCallback = void(__cdecl*)(std::int32_t);
 // 0 when a worker thread now awaits the process, -1 when it could not be opened or
 // the worker could not start.
 std::int32_t WatchProcess(std::uint32_t process_id, ProcessEndCallback callback);
-
-// The first Ethernet adapter's address as twelve lowercase digits; empty when none.
-std::optional<std::wstring> EthernetMacAddress();
-
-std::int32_t AddDllSearchDirectory(const wchar_t* directory);
 
 }  // namespace hostutil
