@@ -19,7 +19,8 @@ endif()
 # compiler cache compiles them once for both. GoogleTest and the programs that link it (in
 # <dir> and below) are compiled with -O2 and line tables only (-g1: a backtrace still
 # names file and line), which takes a fifth less time than -O3 with full debug
-# information. Called once the tree is declared.
+# information. Called once the tree is declared; it also lists those programs for
+# torvia_write_test_programs.
 function(torvia_test_program_options dir)
   if(NOT (WIN32 AND TORVIA_TESTS))
     return()
@@ -28,8 +29,12 @@ function(torvia_test_program_options dir)
   foreach(t ${targets})
     get_target_property(type ${t} TYPE)
     get_target_property(libs ${t} LINK_LIBRARIES)
-    if(t MATCHES "^(gtest|gtest_main|gmock|gmock_main)$" OR
-       (type STREQUAL "EXECUTABLE" AND "${libs}" MATCHES "GTest::|(^|;)gtest(_main)?(;|$)"))
+    set(program OFF)
+    if(type STREQUAL "EXECUTABLE" AND "${libs}" MATCHES "GTest::|(^|;)gtest(_main)?(;|$)")
+      set(program ON)
+      set_property(GLOBAL APPEND PROPERTY TORVIA_TEST_PROGRAMS ${t})
+    endif()
+    if(program OR t MATCHES "^(gtest|gtest_main|gmock|gmock_main)$")
       target_compile_options(${t} PRIVATE -O2 -g1)
     endif()
   endforeach()
@@ -87,4 +92,17 @@ function(torvia_add_fuzzer name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name} -runs=20000 -max_len=4096)
+endfunction()
+
+# Writes bin/test-programs.txt: the build's gtest programs, one a line. The 32-bit lane
+# checks its own list against it (tools/lane32/check-list.py), so neither can drift.
+# (Windows test builds; filled by torvia_test_program_options.)
+function(torvia_write_test_programs)
+  if(NOT (WIN32 AND TORVIA_TESTS))
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY TORVIA_TEST_PROGRAMS)
+  list(SORT programs)
+  list(JOIN programs "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/test-programs.txt CONTENT "${text}\n" @ONLY)
 endfunction()

@@ -15,7 +15,7 @@
 #include <windows.h>
 
 #include "demo.h"
-#include "pngwrite/png_writer.h"
+#include "testsupport/png_writer.h"
 #include "hostutil.h"
 #include "testsupport/bmp_image.h"
 #include "testsupport/library.h"
@@ -155,7 +155,7 @@ void ShowTray(const testsupport::Library& lib, Context& ctx) {
             uint8_t* p = &bgra[(y * 16 + x) * 4];
             p[0] = 230, p[1] = 140, p[2] = 30, p[3] = 255;
         }
-    const std::string base64 = Base64(pngwrite::EncodePng(16, 16, bgra.data(), 64, pngwrite::PixelOrder::Bgra));
+    const std::string base64 = Base64(testsupport::EncodePng(16, 16, bgra.data(), 64, testsupport::PixelOrder::Bgra));
     std::printf("  core_SetTrayIconFromBase64(%zu characters of PNG) = %d\n", base64.size(),
                 core_SetTrayIconFromBase64(base64.c_str()));
     std::printf("  core_SetTrayIconTip(\"Torvia 语音\") = %d\n", core_SetTrayIconTip(L"Torvia 语音"));

@@ -21,7 +21,7 @@
 #include <shellapi.h>
 
 #include "hostutil_api.h"
-#include "pngwrite/png_writer.h"
+#include "testsupport/png_writer.h"
 #include "testsupport/import_patch.h"
 #include "testsupport/paths.h"
 #include "testsupport/process.h"
@@ -123,7 +123,7 @@ std::vector<uint8_t> IconPng() {
             uint8_t* p = &bgra[(y * 16 + x) * 4];
             p[0] = 200, p[1] = 120, p[2] = 20, p[3] = 255;
         }
-    return pngwrite::EncodePng(16, 16, bgra.data(), 16 * 4, pngwrite::PixelOrder::Bgra);
+    return testsupport::EncodePng(16, 16, bgra.data(), 16 * 4, testsupport::PixelOrder::Bgra);
 }
 
 class TrayTest : public ::testing::Test {

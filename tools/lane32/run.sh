@@ -35,6 +35,11 @@ for f in "${DELIVERABLES[@]}"; do
   [ -f "$SHIPPED/$f" ] || { echo "lane32: shipped $f missing in $SHIPPED" >&2; exit 1; }
 done
 [ -d "$TEST_BIN" ] || { echo "lane32: no 32-bit test build in $TEST_BIN (tools/build.sh win32-tests)" >&2; exit 1; }
+# The whole list: it must run (or say why it does not) every test program of the build.
+if [ $# -eq 0 ]; then
+  python3 "$LANE32_DIR/check-list.py" "$LANE32_DIR/tests.list" "$TEST_BIN/test-programs.txt" "$TEST_BIN" ||
+    { echo "lane32: FAILED: tests.list and the test build disagree (above)" >&2; exit 1; }
+fi
 
 rm -rf "$OUT"
 mkdir -p "$OUT/job/results" "$OUT/job/artifacts"

@@ -21,7 +21,7 @@
 
 #include "frame_format.h"
 #include "frame_region_names.h"
-#include "pngwrite/png_writer.h"
+#include "testsupport/png_writer.h"
 #include "testsupport/hash.h"
 #include "wincore/mutex_lock.h"
 #include "wincore/text.h"
@@ -71,8 +71,8 @@ int Capture(DWORD timeout_ms, const wchar_t* png_path) {
 
     if (png_path && !pixels.empty() &&
         static_cast<std::uint64_t>(header.width) * header.height * 3 == pixels.size()) {
-        pngwrite::WritePngFile(wincore::WideToUtf8(png_path), header.width, header.height, pixels.data(),
-                               header.width * 3u, pngwrite::PixelOrder::Rgb);
+        testsupport::WritePngFile(wincore::WideToUtf8(png_path), header.width, header.height, pixels.data(),
+                               header.width * 3u, testsupport::PixelOrder::Rgb);
     }
     return 0;
 }

@@ -43,7 +43,7 @@
 #include <windows.h>
 
 #include "hostutil_api.h"
-#include "pngwrite/png_writer.h"
+#include "testsupport/png_writer.h"
 #include "testsupport/bmp_image.h"
 #include "testsupport/hash.h"
 #include "testsupport/hex.h"
@@ -101,8 +101,8 @@ int Read(Api& api, const wchar_t* name, int32_t pitch, int32_t rows, const wchar
         Out("bytes=%s\n", testsupport::HexLower(dst).c_str());
     }
     if (png && opened && w > 0 && rows > 0) {
-        pngwrite::WritePngFile(wincore::WideToUtf8(png), static_cast<uint32_t>(w), static_cast<uint32_t>(rows),
-                               dst.data(), step, pngwrite::PixelOrder::Bgrx);
+        testsupport::WritePngFile(wincore::WideToUtf8(png), static_cast<uint32_t>(w), static_cast<uint32_t>(rows),
+                               dst.data(), step, testsupport::PixelOrder::Bgrx);
         Out("saved\n");
     }
     api.closeSharedMemory();

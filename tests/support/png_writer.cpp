@@ -1,10 +1,10 @@
-#include "pngwrite/png_writer.h"
+#include "testsupport/png_writer.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 
-namespace pngwrite {
+namespace testsupport {
 namespace {
 
 const std::array<std::uint32_t, 256>& CrcTable() {
@@ -110,4 +110,4 @@ bool WritePngFile(const std::string& path, std::uint32_t width, std::uint32_t he
     return (std::fclose(f) == 0) && ok;
 }
 
-}  // namespace pngwrite
+}  // namespace testsupport

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace pngwrite {
+namespace testsupport {
 
 enum class PixelOrder {
     Rgb,   // 3 bytes: R, G, B
@@ -23,4 +23,4 @@ std::vector<std::uint8_t> EncodePng(std::uint32_t width, std::uint32_t height, c
 bool WritePngFile(const std::string& path, std::uint32_t width, std::uint32_t height,
                   const std::uint8_t* pixels, std::size_t stride, PixelOrder order);
 
-}  // namespace pngwrite
+}  // namespace testsupport
