@@ -29,7 +29,7 @@ stop() {
 }
 
 if [ "$cmd" = stop ]; then stop; exit 0; fi
-bin=$3
+bin=$(cd "$3" && pwd)  # before the cd into the state folder
 [ "$cmd" = files ] || stop
 
 # ---- certificates (kept between runs so the prefix trusts one stable CA) ----
