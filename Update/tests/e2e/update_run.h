@@ -187,7 +187,10 @@ public:
         ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_WAIT", nullptr);
     }
     void ReleaseInstaller() { ::SetEvent(m_release.get()); }
-    long Wait(DWORD ms = 60000) { return m_proc->Wait(ms); }
+    // A whole run (download, proofs, installer, the client's start) takes seconds on the host and
+    // 40-90 s in the emulated 32-bit machine on a loaded host: the deadline allows for that.
+    static constexpr DWORD kRunDeadline = 180000;
+    long Wait(DWORD ms = kRunDeadline) { return m_proc->Wait(ms); }
     DWORD Pid() const { return m_proc->pid(); }
 
     // A visible window of this run with `title` and the dialog class: with `dialog`, the
@@ -279,7 +282,7 @@ public:
 
     // Waits for the end of a run that must show no message box; a box that appears is
     // reported with its text and pressed.
-    long WaitNoBox(DWORD ms = 60000) {
+    long WaitNoBox(DWORD ms = kRunDeadline) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
             const long code = m_proc->Wait(100);
