@@ -61,6 +61,7 @@ echo "${LANE32_STREAMS:-1}" >"$job/streams"
 # The list, or the named entries of it; a program the build lacks is a failure.
 missing=0
 total_limit=0
+service=0
 : >"$job/tests.list"
 while IFS='|' read -r name limit flags prog args; do
   case "$name" in ''|'#'*) continue ;; esac
@@ -71,9 +72,25 @@ while IFS='|' read -r name limit flags prog args; do
     continue
   fi
   echo "$name|$limit|$flags|$prog|$args" >>"$job/tests.list"
+  case ",$flags," in *,service,*) service=1 ;; esac
   # A per-test program lists its tests first (up to 60 s).
   total_limit=$((total_limit + limit + 10 + 70))
 done <"$LANE32_DIR/tests.list"
+
+# The updater tests' service: the certificates and installers signed here, with the 32-bit
+# fake installer, as the host's tests have them; the guest trusts the CA and runs the
+# server (guest/update-service.sh). Their planted DLLs go beside bin/, as in the build.
+if [ "$service" = 1 ]; then
+  state=$root/build/lane32-service
+  bash "$root/Update/tests/e2e/service.sh" files "$state" "$TEST_BIN" ||
+    { echo "lane32: the update service's files could not be made" >&2; exit 1; }
+  mkdir -p "$job/update_service"
+  cp -a "$state/served" "$state"/{server,rogue-server}.{crt,key} "$state/test-root.der" \
+    "$root/Update/tests/e2e/update_service.py" "$job/update_service/"
+  install -m 0755 "$LANE32_DIR/guest/update-service.sh" "$job/update-service.sh"
+  [ -d "$TEST_BIN/../dll-markers" ] && cp -a "$TEST_BIN/../dll-markers" "$job/dll-markers"
+  total_limit=$((total_limit + 120))
+fi
 
 lane32_job_disk "$job" "$OUT/job.img"
 qemu-img create -q -f qcow2 -b "$img/root.img" -F raw "$OUT/root.qcow2"

@@ -9,11 +9,14 @@
 #     (tools/services.sh): every checkout has a port 443 of its own, which its Wine
 #     programs reach because its wineserver runs in the same namespace.
 #   service.sh stop <state dir>: ends that server (by its process id).
+#   service.sh files <state dir> <bin dir>: only the certificates and signed installers
+#     (no prefix, no server): what the 32-bit lane carries into its guest, which trusts
+#     the CA and runs the server itself (tools/lane32/guest/update-service.sh).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../../tools/wine-env.sh"
 cmd=$1 state=$2
 mkdir -p "$state"
+[ "$cmd" = files ] || source "$here/../../../tools/wine-env.sh"
 winpath() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
 
 stop() {
@@ -26,8 +29,8 @@ stop() {
 }
 
 if [ "$cmd" = stop ]; then stop; exit 0; fi
-bin=$3
-stop
+bin=$(cd "$3" && pwd)  # before the cd into the state folder
+[ "$cmd" = files ] || stop
 
 # ---- certificates (kept between runs so the prefix trusts one stable CA) ----
 cd "$state"
@@ -60,6 +63,7 @@ printf '\x5A' | dd of=served/tampered.exe bs=1 seek=$((size / 3)) conv=notrunc s
 cmp -s served/good.exe served/tampered.exe && printf '\xA5' | dd of=served/tampered.exe bs=1 seek=$((size / 3)) conv=notrunc status=none
 head -c $((size / 2)) served/good.exe > served/truncated.exe
 md5sum served/good.exe | cut -d' ' -f1 > served/good.md5
+[ "$cmd" = files ] && exit 0
 
 # ---- trust the test CA inside this prefix; drive U: for the drive-root test ----
 "$here/../../../tools/wine-run" "$bin/trust_root.exe" "$(winpath test-root.der)" >/dev/null 2>&1 </dev/null

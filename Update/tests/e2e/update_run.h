@@ -187,7 +187,11 @@ public:
         ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_WAIT", nullptr);
     }
     void ReleaseInstaller() { ::SetEvent(m_release.get()); }
-    long Wait(DWORD ms = 60000) { return m_proc->Wait(ms); }
+    // A whole run (download, proofs, installer, the client's start) takes seconds on the
+    // host and 40-90 s in the emulated 32-bit machine on a loaded host, where a dialog or
+    // message box can take a minute to show: the deadlines allow for that.
+    static constexpr DWORD kRunDeadline = 180000, kWindowDeadline = 120000;
+    long Wait(DWORD ms = kRunDeadline) { return m_proc->Wait(ms); }
     DWORD Pid() const { return m_proc->pid(); }
 
     // A visible window of this run with `title` and the dialog class: with `dialog`, the
@@ -202,7 +206,7 @@ public:
         });
     }
     // Waits for that window; null when the deadline passes or the program ends first.
-    HWND WaitWindow(const wchar_t* title, bool dialog, DWORD ms = 45000) {
+    HWND WaitWindow(const wchar_t* title, bool dialog, DWORD ms = kWindowDeadline) {
         HWND found = nullptr;
         testsupport::WaitUntil([&] { return (found = FindWindowOf(title, dialog)) || m_proc->Wait(0) != -1; }, ms, 100);
         return found;
@@ -217,7 +221,7 @@ public:
     }
 
     // Waits for a message box, returns its text and presses OK.
-    std::wstring AnswerBox(DWORD ms = 45000) {
+    std::wstring AnswerBox(DWORD ms = kWindowDeadline) {
         HWND box = WaitWindow(L"Update", false, ms);
         if (!box) return L"<no message box>";
         std::wstring text;
@@ -279,7 +283,7 @@ public:
 
     // Waits for the end of a run that must show no message box; a box that appears is
     // reported with its text and pressed.
-    long WaitNoBox(DWORD ms = 60000) {
+    long WaitNoBox(DWORD ms = kRunDeadline) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < end) {
             const long code = m_proc->Wait(100);

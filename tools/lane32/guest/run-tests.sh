@@ -5,7 +5,8 @@
 # flags (comma-separated): gui (shows windows: runs in the window stream), per-test (each
 # gtest test in a process of its own, as ctest runs them on the host), test-build (run
 # against the test build's own deliverables, kept in /lane/test-build, instead of the
-# shipped ones in /lane/bin).
+# shipped ones in /lane/bin), service (needs the updater tests' service, which runs for
+# the whole run when the job carries it in /lane/update_service).
 export HOME=/root WINEPREFIX=/root/.wine32 WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 export TORVIA_ARTIFACTS='Z:\lane\artifacts'
@@ -23,6 +24,12 @@ export DISPLAY=:1
 i=0
 while [ ! -e /tmp/.X11-unix/X1 ] && [ $i -lt 100 ]; do sleep 0.2; i=$((i + 1)); done
 
+# The updater tests' service, when the job carries it (guest/update-service.sh): its disk
+# before the wineserver starts, the rest once Wine is warm.
+service=0
+[ -d /lane/update_service ] && service=1
+[ "$service" = 1 ] && sh /lane/update-service.sh disk
+
 # Wine's server ends with its last program: keep it and one idle 32-bit process (which
 # also keeps the desktop process alive) for the whole run, or every program pays a cold start.
 # (The host prefixes' settings, no window manager and no crash debugger included, are baked
@@ -36,6 +43,11 @@ echo "LANE32-WARM $(( $(date +%s) - t0 )) s"
 t0=$(date +%s)
 wine cmd /c exit >/dev/null 2>&1 </dev/null
 echo "LANE32-WARM-START $(( $(date +%s) - t0 )) s"
+if [ "$service" = 1 ]; then
+  t0=$(date +%s)
+  sh /lane/update-service.sh start
+  echo "LANE32-SERVICE rc=$? $(( $(date +%s) - t0 )) s"
+fi
 
 # run_whole NAME LIMIT PROGRAM ARGS...: the program once, all its tests in one process.
 run_whole() {
@@ -152,5 +164,6 @@ for f in "$R"/*.rc; do
   [ "$rc" = 0 ] || failed=$((failed + 1))
 done
 wineserver -k >/dev/null 2>&1 </dev/null
+[ "$service" = 1 ] && sh /lane/update-service.sh stop
 echo "LANE32-DONE failed=$failed $(( $(date +%s) - t0 )) s"
 sync
