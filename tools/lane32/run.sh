@@ -10,6 +10,7 @@
 # LANE32_TEST_BIN  the 32-bit test build's programs (default build/win32-tests/bin)
 # LANE32_OUT       results, outputs, screenshots (default build/lane32)
 # LANE32_STREAMS   1 (default): one program at a time; 2: the window tests and the others side by side
+# LANE32_EXTENDED  1: the entries flagged extended too (long; the 64-bit suite runs them every time)
 # Exit status: 0 when every program exited 0, else 1.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -58,14 +59,24 @@ i686-w64-mingw32-gcc -O2 -static -mwindows -o "$job/lane32_idle.exe" "$LANE32_DI
 install -m 0755 "$LANE32_DIR/guest/run-tests.sh" "$job/init.sh"
 echo "${LANE32_STREAMS:-1}" >"$job/streams"
 
+# selected NAME FLAGS [NAME...]: whether this run takes the entry: the named ones when
+# names are given (extended ones included), else every entry but the extended ones unless
+# LANE32_EXTENDED=1.
+selected() {
+  local name=$1 flags=$2
+  shift 2
+  case "$name" in ''|'#'*) return 1 ;; esac
+  if [ $# -gt 0 ]; then printf '%s\n' "$@" | grep -qx "$name"; return; fi
+  case ",$flags," in *,extended,*) [ "${LANE32_EXTENDED:-0}" = 1 ] ;; *) return 0 ;; esac
+}
+
 # The list, or the named entries of it; a program the build lacks is a failure.
 missing=0
 total_limit=0
 service=0
 : >"$job/tests.list"
 while IFS='|' read -r name limit flags prog args; do
-  case "$name" in ''|'#'*) continue ;; esac
-  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
+  selected "$name" "$flags" "$@" || continue
   if [ ! -f "$job/bin/$prog" ]; then
     echo "lane32: $name: $prog not built" >&2
     missing=$((missing + 1))
@@ -111,8 +122,7 @@ failed=0
 passed=0
 printf '%-34s %6s %6s %6s\n' program status secs tests
 while IFS='|' read -r name limit flags prog args; do
-  case "$name" in ''|'#'*) continue ;; esac
-  if [ $# -gt 0 ] && ! printf '%s\n' "$@" | grep -qx "$name"; then continue; fi
+  selected "$name" "$flags" "$@" || continue
   if [ ! -f "$OUT/results/$name.rc" ]; then
     printf '%-34s %6s\n' "$name" "NO-RUN"
     failed=$((failed + 1))
