@@ -39,6 +39,8 @@
 namespace enginesdk {
 
 std::string Text(const char* s);
+// The publish channels the engine has (0..3).
+inline bool ValidChannel(int32_t channel) { return channel >= 0 && channel <= 3; }
 
 class RoomService {
 public:
@@ -151,5 +153,18 @@ private:
     uint64_t m_qualityTick = 0, m_levelTick = 0;
     Clock::time_point m_nextQuality{}, m_nextLevel{};
 };
+
+// Runs an operation under the service lock; without an engine it raises the result
+// ZEGO_ERR_ENGINE_NOT_CREATED and returns that code.
+template <typename Body>
+int32_t RoomService::Operation(const char* op, Body body) {
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (!m_engine) {
+        Log(std::string(op) + " refused: no engine");
+        Result(ZEGO_ERR_ENGINE_NOT_CREATED, op, "engine not created");
+        return ZEGO_ERR_ENGINE_NOT_CREATED;
+    }
+    return body();
+}
 
 }  // namespace enginesdk
