@@ -113,8 +113,9 @@ DownloadResult DownloadFile(std::wstring host, std::wstring urlPath, const Downl
     for (int hops = 0;; ++hops) {
         held->connect.reset(::WinHttpConnect(held->session.get(), host.c_str(), INTERNET_DEFAULT_HTTPS_PORT, 0));
         if (!held->connect) return fail(DownloadStep::Connect);
-        held->request.reset(::WinHttpOpenRequest(held->connect.get(), L"GET", urlPath.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                                 WINHTTP_DEFAULT_ACCEPT_TYPES, WINHTTP_FLAG_SECURE));
+        held->request.reset(::WinHttpOpenRequest(held->connect.get(), L"GET", urlPath.c_str(), nullptr,
+                                                 WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
+                                                 WINHTTP_FLAG_SECURE));
         if (!held->request) return fail(DownloadStep::OpenRequest);
         const HINTERNET request = held->request.get();
         DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_NEVER;
@@ -175,8 +176,7 @@ DownloadResult DownloadFile(std::wstring host, std::wstring urlPath, const Downl
     // A connection that ended early (or a server that sent more than it said) left
     // another file than the one announced.
     if (hasLength && received != announced)
-        return DownloadResult({DownloadStep::Receive, IncompleteDownloadText(received, announced)},
-                              std::move(held));
+        return DownloadResult({DownloadStep::Receive, IncompleteDownloadText(received, announced)}, std::move(held));
     // The file is complete: the handles close (request, connection, root handle).
     held.reset();
     return DownloadResult();

@@ -46,7 +46,8 @@ std::wstring IncompleteDownloadText(unsigned long long received, unsigned long l
 const wchar_t* ProofFailureText(ProofFailure failure, ProofRound round) {
     const bool again = round == ProofRound::BeforeStart;
     if (failure == ProofFailure::Location) return L"Installer path check failed, file deleted";
-    if (failure == ProofFailure::Digest) return again ? L"md5 re-check failed, file deleted" : L"md5 mismatch, file deleted";
+    if (failure == ProofFailure::Digest)
+        return again ? L"md5 re-check failed, file deleted" : L"md5 mismatch, file deleted";
     return again ? L"Installer signature re-check failed, file deleted"
                  : L"Installer signature verification failed, file deleted";
 }

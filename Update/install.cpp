@@ -52,8 +52,7 @@ std::optional<DWORD> RunHiddenProcess(const std::wstring& commandLine) {
 
     char buffer[1024];
     DWORD got = 0;
-    while (::ReadFile(readEnd.get(), buffer, sizeof(buffer), &got, nullptr)) {
-    }
+    while (::ReadFile(readEnd.get(), buffer, sizeof(buffer), &got, nullptr)) {}
     // The output can close before the program ends (it may close its own handles).
     ::WaitForSingleObject(process.get(), INFINITE);
     DWORD code = 0;
@@ -103,8 +102,8 @@ UINT InstallThreadProc(LPVOID param) {
         return 0;
     }
     {
-        const DownloadResult download =
-            DownloadFile(job.host, job.urlPath, [&store] { return store.CreateInstallerFile(); }, flow.progress);
+        const DownloadResult download = DownloadFile(
+            job.host, job.urlPath, [&store] { return store.CreateInstallerFile(); }, flow.progress);
         if (!download.ok()) {
             // The partial file and its folder go once this is answered, then the
             // connection closes.

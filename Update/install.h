@@ -30,10 +30,7 @@ constexpr UINT WM_UPDATE_INSTALLING = WM_APP + 1;
 
 struct InstallContext {
     InstallContext(UpdateJob theJob, std::wstring boxText, HWND dialogWindow, HWND progressControl)
-        : job(std::move(theJob)),
-          installDirBox(std::move(boxText)),
-          dialog(dialogWindow),
-          progress(progressControl) {}
+        : job(std::move(theJob)), installDirBox(std::move(boxText)), dialog(dialogWindow), progress(progressControl) {}
 
     const UpdateJob job;
     // The directory box's text when the installation started (the box is hidden from

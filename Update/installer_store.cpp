@@ -122,7 +122,7 @@ bool InstallerStore::HoldForStart() {
 bool InstallerStore::AtItsPlace() const {
     const std::wstring now = FinalPath(m_file.get());
     return !now.empty() && ::CompareStringOrdinal(now.c_str(), static_cast<int>(now.size()), m_path.c_str(),
-                                                 static_cast<int>(m_path.size()), TRUE) == CSTR_EQUAL;
+                                                  static_cast<int>(m_path.size()), TRUE) == CSTR_EQUAL;
 }
 
 void InstallerStore::Discard() {

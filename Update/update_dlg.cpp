@@ -64,18 +64,18 @@ void CUpdateDlg::DoDataExchange(appframe::DataExchange& dx) {
 }
 
 APPFRAME_BEGIN_MESSAGE_MAP(CUpdateDlg)
-    APPFRAME_ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
-    APPFRAME_ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
-    APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
-    APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
-    APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
-    APPFRAME_ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
-    APPFRAME_ON_MESSAGE(WM_UPDATE_INSTALLING, OnInstalling)
-    APPFRAME_ON_BN_CLICKED(IDC_BTN_INSTALL, OnInstall)
-    APPFRAME_ON_BN_CLICKED(IDC_BTN_MINIMIZE, OnMinimize)
-    APPFRAME_ON_BN_CLICKED(IDC_BTN_BROWSE, OnBrowse)
-    APPFRAME_ON_BN_CLICKED(IDC_BTN_AGREEMENT, OnAgreement)
-    APPFRAME_ON_BN_CLICKED(IDC_BTN_CUSTOM, OnCustomInstall)
+APPFRAME_ON_MESSAGE(WM_SYSCOMMAND, OnSysCommand)
+APPFRAME_ON_MESSAGE(WM_NCHITTEST, OnNcHitTest)
+APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
+APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
+APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
+APPFRAME_ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
+APPFRAME_ON_MESSAGE(WM_UPDATE_INSTALLING, OnInstalling)
+APPFRAME_ON_BN_CLICKED(IDC_BTN_INSTALL, OnInstall)
+APPFRAME_ON_BN_CLICKED(IDC_BTN_MINIMIZE, OnMinimize)
+APPFRAME_ON_BN_CLICKED(IDC_BTN_BROWSE, OnBrowse)
+APPFRAME_ON_BN_CLICKED(IDC_BTN_AGREEMENT, OnAgreement)
+APPFRAME_ON_BN_CLICKED(IDC_BTN_CUSTOM, OnCustomInstall)
 APPFRAME_END_MESSAGE_MAP(appframe::Dialog)
 
 BOOL CUpdateDlg::OnInitDialog() {
@@ -98,10 +98,10 @@ BOOL CUpdateDlg::OnInitDialog() {
 
     ::MoveWindow(m_hWnd, 0, 0, m_nWidth, m_nHeight, TRUE);
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
-    ::SetWindowRgn(m_hWnd,
-                   ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, update_skin::kCornerEllipse,
-                                        update_skin::kCornerEllipse),
-                   TRUE);  // the system owns the region from here on
+    ::SetWindowRgn(
+        m_hWnd,
+        ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, update_skin::kCornerEllipse, update_skin::kCornerEllipse),
+        TRUE);  // the system owns the region from here on
     const auto origin = update_skin::CentreOnScreen(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
                                                     m_nWidth, m_nHeight);
     ::SetWindowPos(m_hWnd, nullptr, origin.x, origin.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
@@ -139,8 +139,8 @@ void CUpdateDlg::PlaceControls() {
     m_btnMinimize.Place(L.minimize);
     m_btnAgreement.Place(L.agreement);
     m_btnCustom.Place(L.custom);
-    ::MoveWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), L.install_dir.rect.x, L.install_dir.rect.y,
-                 L.install_dir.rect.width, L.install_dir.rect.height, TRUE);
+    ::MoveWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), L.install_dir.rect.x, L.install_dir.rect.y, L.install_dir.rect.width,
+                 L.install_dir.rect.height, TRUE);
     // The template's owner-drawn statics have no role: outside the window they cover
     // nothing, so neither they nor the dialog ever draw for them.
     for (int i = 0; i < 7; ++i) {
@@ -223,10 +223,10 @@ void CUpdateDlg::SetOptionsCollapsed(bool bCollapse) {
     ::ShowWindow(GetDlgItem(IDC_EDIT_INSTALL_DIR), show);
     m_nHeight = update_skin::HeightAfterFold(m_nHeight, bCollapse);
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_nWidth, m_nHeight, SWP_NOMOVE | SWP_NOZORDER);
-    ::SetWindowRgn(m_hWnd,
-                   ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, update_skin::kCornerEllipse,
-                                        update_skin::kCornerEllipse),
-                   TRUE);
+    ::SetWindowRgn(
+        m_hWnd,
+        ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, update_skin::kCornerEllipse, update_skin::kCornerEllipse),
+        TRUE);
     const auto L = update_skin::ComputeDialogLayout(m_nWidth, m_nHeight, m_bCollapsed, m_bAgreed);
     m_btnAgreement.Place(L.agreement);
     m_btnCustom.Place(L.custom);

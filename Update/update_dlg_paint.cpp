@@ -40,15 +40,14 @@ LRESULT CUpdateDlg::OnPaint(WPARAM, LPARAM) {
             Gdiplus::Graphics g(&buffer);
             g.Clear(Gdiplus::Color(update_skin::kDialogClear));
             g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
-            if (m_pBackground)
-                g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, m_nWidth, m_nHeight, Gdiplus::UnitPixel);
+            if (m_pBackground) g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, m_nWidth, m_nHeight, Gdiplus::UnitPixel);
             // The font is made once: looking a family up by name costs more than the
             // whole rest of the paint.
             if (!m_pVersionFont) {
                 Gdiplus::FontFamily family(L"新宋体");
-                m_pVersionFont = std::make_unique<Gdiplus::Font>(
-                    &family, static_cast<Gdiplus::REAL>(update_skin::kVersionTextSize), Gdiplus::FontStyleBold,
-                    Gdiplus::UnitPixel);
+                m_pVersionFont =
+                    std::make_unique<Gdiplus::Font>(&family, static_cast<Gdiplus::REAL>(update_skin::kVersionTextSize),
+                                                    Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
             }
             g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
             Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));

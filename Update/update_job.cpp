@@ -9,35 +9,26 @@ namespace {
 
 std::string TextOf(const Json::Value& v) {
     switch (v.type()) {
-    case Json::stringValue:
-        return v.asString();
-    case Json::booleanValue:
-        return v.asBool() ? "true" : "false";
-    default:
-        return {};  // null, numbers, arrays, objects
+    case Json::stringValue: return v.asString();
+    case Json::booleanValue: return v.asBool() ? "true" : "false";
+    default: return {};  // null, numbers, arrays, objects
     }
 }
 
 bool TruthOf(const Json::Value& v) {
     switch (v.type()) {
-    case Json::booleanValue:
-        return v.asBool();
-    case Json::intValue:
-        return v.asInt64() != 0;
-    case Json::uintValue:
-        return v.asUInt64() != 0;
-    case Json::realValue:
-        return v.asDouble() != 0.0;
+    case Json::booleanValue: return v.asBool();
+    case Json::intValue: return v.asInt64() != 0;
+    case Json::uintValue: return v.asUInt64() != 0;
+    case Json::realValue: return v.asDouble() != 0.0;
     case Json::stringValue: {
         const char* b = nullptr;
         const char* e = nullptr;
         return v.getString(&b, &e) && e != b;
     }
     case Json::arrayValue:
-    case Json::objectValue:
-        return v.size() != 0;
-    default:
-        return false;
+    case Json::objectValue: return v.size() != 0;
+    default: return false;
     }
 }
 
@@ -79,8 +70,7 @@ bool IsUpdateHostAllowed(std::wstring_view host, std::wstring_view defaultHost, 
         if (!((c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.')) return false;
     if (h == defaultHost) return true;
     if (h == domain) return true;
-    if (!domain.empty() && h.size() > domain.size() && h.ends_with(domain) &&
-        h[h.size() - domain.size() - 1] == L'.')
+    if (!domain.empty() && h.size() > domain.size() && h.ends_with(domain) && h[h.size() - domain.size() - 1] == L'.')
         return true;
     return false;
 }

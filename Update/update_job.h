@@ -28,9 +28,9 @@ struct UpdateJob {
     std::wstring host;                               // the update host as named; checked before every use
     std::wstring urlPath = L"vela/client/vela.exe";  // the installer's path on the host
     std::wstring version;                            // the version text the dialog shows
-    std::wstring clientDirectory;                    // the client's folder as the job names it ("pwd"); never started from
-    std::wstring md5;                                // the installer's expected digest; empty: not compared
-    std::wstring installLocation;                    // the installed client's folder from the registry
+    std::wstring clientDirectory;  // the client's folder as the job names it ("pwd"); never started from
+    std::wstring md5;              // the installer's expected digest; empty: not compared
+    std::wstring installLocation;  // the installed client's folder from the registry
     bool isUpdate = false;
 };
 
@@ -64,7 +64,7 @@ struct RedirectTarget {
     std::wstring scheme;  // lower case
     std::wstring host;    // as written in the location (userinfo and brackets kept)
     unsigned port = 443;
-    std::wstring path;    // "/..." with the query
+    std::wstring path;  // "/..." with the query
 };
 bool ResolveRedirect(std::wstring_view currentHost, std::wstring_view currentPath, std::wstring_view location,
                      RedirectTarget& out);

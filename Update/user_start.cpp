@@ -78,8 +78,7 @@ HRESULT StartForSignedInUser(const std::wstring& file, const std::wstring& direc
 
     const wincore::UniqueBstr fileText(::SysAllocStringLen(file.data(), static_cast<UINT>(file.size())));
     Variant arguments, folder, verb, show;
-    if (!fileText || (!directory.empty() && !folder.SetText(directory)) || !verb.SetText(L"open"))
-        return E_OUTOFMEMORY;
+    if (!fileText || (!directory.empty() && !folder.SetText(directory)) || !verb.SetText(L"open")) return E_OUTOFMEMORY;
     show.v.vt = VT_I4;
     show.v.lVal = SW_SHOWNORMAL;
     // The shell's answer about the start itself is not examined (as a ShellExecute of

@@ -26,8 +26,8 @@ constexpr DWORD kUntrustedChainBits = CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_
 }  // namespace
 
 std::wstring ComputeFileMd5(const std::wstring& path) {
-    const wincore::UniqueHandle file(
-        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const wincore::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return {};
     return ComputeFileMd5(file.get());
 }
@@ -68,8 +68,8 @@ std::wstring ComputeFileMd5(HANDLE file) {
 }
 
 bool VerifyInstallerSignature(const std::wstring& path) {
-    const wincore::UniqueHandle file(
-        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const wincore::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     return VerifyInstallerSignature(file.get(), path);
 }
@@ -104,11 +104,9 @@ bool VerifyInstallerSignature(HANDLE file, const std::wstring& path) {
     return n > 1 && name[0] != L'\0' && ::_wcsicmp(name, settings::kExpectedSignerName) == 0;
 }
 
-std::optional<ProofFailure> ProveInstaller(HANDLE file, const std::wstring& path,
-                                                   const std::wstring& expectedMd5) {
+std::optional<ProofFailure> ProveInstaller(HANDLE file, const std::wstring& path, const std::wstring& expectedMd5) {
     if (!VerifyInstallerSignature(file, path)) return ProofFailure::Signature;
-    if (!expectedMd5.empty() && !Md5Matches(ComputeFileMd5(file), expectedMd5))
-        return ProofFailure::Digest;
+    if (!expectedMd5.empty() && !Md5Matches(ComputeFileMd5(file), expectedMd5)) return ProofFailure::Digest;
     return std::nullopt;
 }
 

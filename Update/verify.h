@@ -26,7 +26,6 @@ bool VerifyInstallerSignature(const std::wstring& path);
 bool VerifyInstallerSignature(HANDLE file, const std::wstring& path);
 // Both proofs through `file`, in this order: the signature, then, when `expectedMd5` is
 // not empty, the digest. The first that fails, or nothing when the installer passed.
-std::optional<ProofFailure> ProveInstaller(HANDLE file, const std::wstring& path,
-                                                   const std::wstring& expectedMd5);
+std::optional<ProofFailure> ProveInstaller(HANDLE file, const std::wstring& path, const std::wstring& expectedMd5);
 
 }  // namespace update

@@ -46,15 +46,11 @@ void CheckOwnFileVersion() {
     const OwnVersionResource resource;
     const int error = static_cast<int>(resource.error());
     switch (resource.failure()) {
-    case OwnVersionResource::Failure::Path:
-        ShowMessage(L"h获取程序的文件路径失败，错误码：%d\n", error);
-        return;
+    case OwnVersionResource::Failure::Path: ShowMessage(L"h获取程序的文件路径失败，错误码：%d\n", error); return;
     case OwnVersionResource::Failure::Size:
         ShowMessage(L"获取版本资源长度失败,文件不包含版本信息,错误码：%d\n", error);
         return;
-    case OwnVersionResource::Failure::Read:
-        ShowMessage(L"获取文件版本信息失败，错误码：%d\n", error);
-        return;
+    case OwnVersionResource::Failure::Read: ShowMessage(L"获取文件版本信息失败，错误码：%d\n", error); return;
     case OwnVersionResource::Failure::None: break;
     }
     if (!resource.Text(L"FileVersion")) ShowMessage(L"%ls", L"请求的程序版本信息不存在。\n");

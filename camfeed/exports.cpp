@@ -20,17 +20,13 @@ int32_t __cdecl IpcWrite(uint32_t width, uint32_t height, const uint8_t* pixels)
     return 0;
 }
 
-void __cdecl IpcClose(void) {
-    g_writer.Close();
-}
+void __cdecl IpcClose(void) { g_writer.Close(); }
 
 int32_t __cdecl SetWritable(int32_t value) {
     g_writer.SetWritable(value);
     return value;
 }
 
-bool __cdecl GetWritable(void) {
-    return g_writer.Writable();
-}
+bool __cdecl GetWritable(void) { return g_writer.Writable(); }
 
 }  // extern "C"

@@ -30,8 +30,6 @@ constexpr std::uint64_t FrameSize(std::uint32_t width, std::uint32_t height) noe
     return pixels > UINT64_MAX / kBytesPerPixel ? UINT64_MAX : pixels * kBytesPerPixel;
 }
 
-constexpr bool FrameFits(std::uint64_t frame_size) noexcept {
-    return frame_size != 0 && frame_size <= kMaxFrameSize;
-}
+constexpr bool FrameFits(std::uint64_t frame_size) noexcept { return frame_size != 0 && frame_size <= kMaxFrameSize; }
 
 }  // namespace camfeed

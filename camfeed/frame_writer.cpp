@@ -13,8 +13,7 @@ bool FrameWriter::Open() {
     Close();
 
     // Opens the region instead when the device (or another writer) made it already.
-    m_mapping.reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kRegionSize,
-                                         kRegionName));
+    m_mapping.reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kRegionSize, kRegionName));
     if (!m_mapping) return false;
 
     // Fails too when an existing region is smaller than ours. A region made by someone

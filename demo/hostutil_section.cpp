@@ -39,14 +39,13 @@ void ShowLists(const testsupport::Library& lib) {
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = L"TorviaDemoWindow";
     ::RegisterClassW(&wc);
-    wincore::UniqueHwnd window(::CreateWindowExW(0, wc.lpszClassName, L"Torvia 演示 \"demo\"", WS_POPUP | WS_VISIBLE,
-                                                 0, 0, 200, 100, nullptr, nullptr, wc.hInstance, nullptr));
+    wincore::UniqueHwnd window(::CreateWindowExW(0, wc.lpszClassName, L"Torvia 演示 \"demo\"", WS_POPUP | WS_VISIBLE, 0,
+                                                 0, 200, 100, nullptr, nullptr, wc.hInstance, nullptr));
 
     const std::string windows = getWindowInfo(L"", L"", false, false);
     const auto wlist = nlohmann::json::parse(windows);
     std::printf("  getWindowInfo(\"\", \"\", false, false): %zu window(s)\n", wlist.size());
-    for (size_t i = 0; i < wlist.size() && i < 4; ++i)
-        std::printf("    %s\n", wlist[i].dump().c_str());
+    for (size_t i = 0; i < wlist.size() && i < 4; ++i) std::printf("    %s\n", wlist[i].dump().c_str());
     std::printf("  getWindowInfo(\"\", \"TorviaDemoWindow\", false, false) = %s\n",
                 getWindowInfo(L"", L"TorviaDemoWindow", false, false));
 
@@ -83,9 +82,8 @@ void PassImage(const testsupport::Library& lib, Context& ctx) {
     if (!created || !written) return ctx.Fail("the channel could not be created or written");
 
     const std::wstring png = ctx.out_dir + L"\\hostutil-channel.png";
-    testsupport::ChildProcess peer(L"hostutil_peer.exe",
-                                   L"read " + name + L" " + std::to_wstring(kW * 4) + L" " + std::to_wstring(kH) +
-                                       L" \"" + png + L"\"");
+    testsupport::ChildProcess peer(L"hostutil_peer.exe", L"read " + name + L" " + std::to_wstring(kW * 4) + L" " +
+                                                             std::to_wstring(kH) + L" \"" + png + L"\"");
     if (peer.Wait(30000) != 0) return ctx.Fail("the reading process failed");
     std::string out = peer.Output();
     while (!out.empty() && out.back() == '\n') out.pop_back();

@@ -42,8 +42,8 @@ void RunRtcbridge(Context& ctx) {
     // The stand-in's test control: only to shorten its quality period for the demo.
     auto setQualityInterval = reinterpret_cast<void(__cdecl*)(uint32_t)>(reinterpret_cast<void*>(
         ::GetProcAddress(::GetModuleHandleW(L"ZegoExpressEngine.dll"), "zego_test_set_quality_interval")));
-    auto flush = reinterpret_cast<int32_t(__cdecl*)(uint32_t)>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleW(L"ZegoExpressEngine.dll"), "zego_test_flush")));
+    auto flush = reinterpret_cast<int32_t(__cdecl*)(uint32_t)>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ZegoExpressEngine.dll"), "zego_test_flush")));
     if (!setQualityInterval || !flush) return ctx.Fail("the engine SDK stand-in lacks its test control");
     setQualityInterval(400);
 

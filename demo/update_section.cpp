@@ -25,8 +25,8 @@ namespace demo {
 namespace {
 
 std::string ReadText(const std::wstring& path) {
-    const wincore::UniqueHandle file(
-        ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    const wincore::UniqueHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                                   nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file) return {};
     std::string out;
     char buf[4096];
@@ -47,9 +47,10 @@ std::string Escaped(const std::wstring& w) {
 void RunUpdate(Context& ctx) {
     const std::wstring ready = testsupport::BinDir() + L"\\..\\update_service\\ready";
     if (::GetFileAttributesW(ready.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        std::printf("  the local update service is not running; start it with\n"
-                    "    bash Update/tests/e2e/service.sh start build/win64/update_service build/win64/bin\n"
-                    "  and run this section again (bash tools/demo.sh update)\n");
+        std::printf(
+            "  the local update service is not running; start it with\n"
+            "    bash Update/tests/e2e/service.sh start build/win64/update_service build/win64/bin\n"
+            "  and run this section again (bash tools/demo.sh update)\n");
         return;
     }
     const std::wstring client = ctx.out_dir + L"\\update-client";
@@ -59,8 +60,10 @@ void RunUpdate(Context& ctx) {
     ::SetEnvironmentVariableW(L"TORVIA_TEST_TARGET", client.c_str());
     ::SetEnvironmentVariableW(L"TORVIA_TEST_CLIENT", testsupport::BinPath(L"vela_client.exe").c_str());
 
-    const std::string job = "{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"version\":\"VELA 2.0.1\","
-                            "\"pwd\":\"" + Escaped(client) + "\",\"isUpdate\":true}";
+    const std::string job =
+        "{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"version\":\"VELA 2.0.1\","
+        "\"pwd\":\"" +
+        Escaped(client) + "\",\"isUpdate\":true}";
     std::printf("  Update.exe %s\n", job.c_str());
     testsupport::ChildProcess update(L"Update.exe", wincore::Utf8ToWide(job), false);
 

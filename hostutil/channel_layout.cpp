@@ -20,9 +20,7 @@ std::uint32_t Load32(const volatile std::uint8_t* p) noexcept {
     return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
 }
 
-std::uint16_t Load16(const volatile std::uint8_t* p) noexcept {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t Load16(const volatile std::uint8_t* p) noexcept { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -51,7 +49,8 @@ std::optional<DataArea> LocateDataArea(std::uint32_t data_offset, std::size_t vi
     return DataArea{data_offset, static_cast<std::uint32_t>(capacity > UINT32_MAX ? UINT32_MAX : capacity)};
 }
 
-RowCopy PlanRead(const BmpFields& bmp, std::uint32_t available, std::int32_t pitch, const ChannelSizes& sizes) noexcept {
+RowCopy PlanRead(const BmpFields& bmp, std::uint32_t available, std::int32_t pitch,
+                 const ChannelSizes& sizes) noexcept {
     if (available < kBmpHeaderSize) return {};
     if (bmp.width <= 0 || bmp.height <= 0) return {};
 
@@ -69,8 +68,8 @@ RowCopy PlanRead(const BmpFields& bmp, std::uint32_t available, std::int32_t pit
     // rows, and none overlapping the next at the client's pitch.
     if (sizes.width < 0 || sizes.height < 0 || sizes.depth < 0) return {};
     if (rows > static_cast<std::uint32_t>(sizes.height)) return {};
-    const std::uint64_t channel_row = std::uint64_t(static_cast<std::uint32_t>(sizes.width)) *
-                                      static_cast<std::uint32_t>(sizes.depth);
+    const std::uint64_t channel_row =
+        std::uint64_t(static_cast<std::uint32_t>(sizes.width)) * static_cast<std::uint32_t>(sizes.depth);
     if (row_size > channel_row) return {};
     if (row_size > PitchStep(pitch)) return {};
     return RowCopy{row_size, rows};

@@ -30,8 +30,8 @@ struct Header {
 };
 static_assert(sizeof(Header) == 48, "the channel header is 48 bytes in every build");
 static_assert(offsetof(Header, state) == 8 && offsetof(Header, data_length) == 12 &&
-              offsetof(Header, data_offset) == 16 && offsetof(Header, depth) == 20 &&
-              offsetof(Header, width) == 24 && offsetof(Header, height) == 28);
+              offsetof(Header, data_offset) == 16 && offsetof(Header, depth) == 20 && offsetof(Header, width) == 24 &&
+              offsetof(Header, height) == 28);
 
 inline constexpr std::uint32_t kHeaderSize = sizeof(Header);
 inline constexpr std::uint32_t kStateCreated = 1;
@@ -140,7 +140,7 @@ constexpr bool RowsFitAddressSpace(std::uint64_t destination, const RowCopy& pla
     if (plan.rows == 0) return true;
     if (plan.row_size == 0 || destination > last_address) return false;
     const std::uint64_t span = RowDistance(plan.rows - 1, pitch);  // below 2^62
-    const std::uint64_t room_after = last_address - destination;  // addresses after the first
+    const std::uint64_t room_after = last_address - destination;   // addresses after the first
     if (pitch >= 0) return span + plan.row_size - 1 <= room_after;
     return span <= destination && plan.row_size - 1 <= room_after;
 }

@@ -13,7 +13,8 @@ constexpr bool IsPathSeparator(wchar_t c) noexcept { return c == L'\\' || c == L
 // or "C:x" (the current directory of drive C:).
 constexpr bool IsFullyQualifiedPath(std::wstring_view path) noexcept {
     if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) return true;
-    const bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+    const bool drive =
+        path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
     return drive && path[1] == L':' && IsPathSeparator(path[2]);
 }
 

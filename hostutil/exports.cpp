@@ -71,7 +71,8 @@ bool __cdecl killProcessById(uint32_t process_id) {
 }
 
 int32_t __cdecl openProcess(const wchar_t* application, wchar_t* command_line, const wchar_t* directory) {
-    return wincore::GuardedCall<int32_t>(-1, [&] { return hostutil::StartProcess(application, command_line, directory); });
+    return wincore::GuardedCall<int32_t>(-1,
+                                         [&] { return hostutil::StartProcess(application, command_line, directory); });
 }
 
 int32_t __cdecl waitProcess(uint32_t process_id, HostutilProcessEndCallback callback) {
@@ -100,9 +101,7 @@ bool __cdecl openSharedMemory(const wchar_t* name, int32_t* width, int32_t* heig
     return wincore::GuardedCall(false, [&] { return g_channel.Open(name, width, height, depth); });
 }
 
-bool __cdecl writeSharedMemory(const void* source, uint32_t count) {
-    return g_channel.Write(source, count);
-}
+bool __cdecl writeSharedMemory(const void* source, uint32_t count) { return g_channel.Write(source, count); }
 
 bool __cdecl readSharedMemory(void* destination, uint32_t /*unused*/, int32_t pitch) {
     return g_channel.Read(destination, pitch);
@@ -113,9 +112,7 @@ bool __cdecl closeSharedMemory(void) {
     return true;
 }
 
-int32_t __cdecl pipclient(void) {
-    return hostutil::ProbeChatPipe();
-}
+int32_t __cdecl pipclient(void) { return hostutil::ProbeChatPipe(); }
 
 int32_t __cdecl core_initTray(int32_t /*unused*/, HostutilTrayEventCallback callback) {
     return wincore::GuardedCall<int32_t>(-1, [&] { return hostutil::tray::Init(callback); });
@@ -151,8 +148,6 @@ int32_t __cdecl core_flicker(int32_t period_ms) {
 
 // initOverlay, presentOverlay and uninitOverlay (see hostutil.def). The caller removes
 // whatever arguments it passed.
-bool __cdecl hostutil_overlay_placeholder(void) {
-    return true;
-}
+bool __cdecl hostutil_overlay_placeholder(void) { return true; }
 
 }  // extern "C"

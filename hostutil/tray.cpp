@@ -58,8 +58,8 @@ std::atomic<EventCallback> g_callback{nullptr};
 // second thread would make a second window and icon that no core_uninitTray ends.
 enum class TrayState { kNone, kStarting, kRunning };
 std::mutex g_start_lock;
-std::uint32_t g_generation = 0;           // under g_start_lock; moved on by every core_uninitTray
-TrayState g_state = TrayState::kNone;     // under g_start_lock
+std::uint32_t g_generation = 0;        // under g_start_lock; moved on by every core_uninitTray
+TrayState g_state = TrayState::kNone;  // under g_start_lock
 // The remembered icon and the custom tip, replaced and read under one lock by any of the
 // client's threads. An icon is shared by whoever is handing it to the shell, so one
 // replaced meanwhile is destroyed only when the last of them is done with it; the shell
@@ -111,8 +111,8 @@ BOOL DeleteIcon(HWND window) {
 // The icon's rectangle on the screen; all zeros when the shell cannot say.
 RECT IconRect(HWND window) {
     using GetRectFn = HRESULT(WINAPI*)(const IconIdentifier*, RECT*);
-    static const auto get_rect = reinterpret_cast<GetRectFn>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleW(L"shell32.dll"), "Shell_NotifyIconGetRect")));
+    static const auto get_rect = reinterpret_cast<GetRectFn>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"shell32.dll"), "Shell_NotifyIconGetRect")));
     RECT rect{};
     if (!get_rect) return rect;
     const IconIdentifier id{sizeof(IconIdentifier), window, kIconId, GUID{}};

@@ -92,11 +92,11 @@ HICON IconFromPictureFile(const wchar_t* path) {
                         wincore::SelectObjectScope put_source(source_dc.get(), dib.bitmap.get());
                         if (dib.has_alpha) {
                             const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-                            ::AlphaBlend(target_dc.get(), 0, 0, dib.width, dib.height, source_dc.get(), 0, 0,
-                                         dib.width, dib.height, blend);
+                            ::AlphaBlend(target_dc.get(), 0, 0, dib.width, dib.height, source_dc.get(), 0, 0, dib.width,
+                                         dib.height, blend);
                         } else {
-                            ::StretchBlt(target_dc.get(), 0, 0, dib.width, dib.height, source_dc.get(), 0, 0,
-                                         dib.width, dib.height, SRCCOPY);
+                            ::StretchBlt(target_dc.get(), 0, 0, dib.width, dib.height, source_dc.get(), 0, 0, dib.width,
+                                         dib.height, SRCCOPY);
                         }
                     }
                     icon = IconFromBitmap(target.get());

@@ -101,8 +101,8 @@ std::string ListWindows(const wchar_t* title_filter, const wchar_t* class_filter
         // is not its own.
         DWORD process_id = 0;
         if (::GetWindowThreadProcessId(hwnd, &process_id) == 0) continue;
-        windows.push_back({wincore::WideToUtf8(class_name), OwnerExeFile(process_id), process_id,
-                           wincore::WideToUtf8(title)});
+        windows.push_back(
+            {wincore::WideToUtf8(class_name), OwnerExeFile(process_id), process_id, wincore::WideToUtf8(title)});
     }
     return WindowListJson(windows);
 }

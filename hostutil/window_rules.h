@@ -7,7 +7,7 @@
 
 namespace hostutil {
 
-inline constexpr std::uint32_t kStyleChild = 0x40000000u;      // WS_CHILD
+inline constexpr std::uint32_t kStyleChild = 0x40000000u;         // WS_CHILD
 inline constexpr std::uint32_t kExStyleToolWindow = 0x00000080u;  // WS_EX_TOOLWINDOW
 
 // A tool window is judged by the tool-window flag alone, whatever its WS_CHILD bit;

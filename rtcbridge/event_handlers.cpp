@@ -42,8 +42,7 @@ void MZegoEventHandler::onRoomUserUpdate(const std::string& roomID, ZegoUpdateTy
 }
 
 void MZegoEventHandler::onRoomStreamUpdate(const std::string& roomID, ZegoUpdateType updateType,
-                                           const std::vector<ZegoStream>& streamList,
-                                           const std::string& extendedData) {
+                                           const std::vector<ZegoStream>& streamList, const std::string& extendedData) {
     forwardEvent("onRoomStreamUpdate", payload::RoomStreams(roomID, updateType, streamList, extendedData));
 }
 

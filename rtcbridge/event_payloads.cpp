@@ -145,7 +145,8 @@ std::string CapturedSoundLevel(float level, bool publishing) {
     // Fixed notation, six decimals, always with a point: std::to_chars consults no locale,
     // where printf would write "12,500000" after the client chose a decimal-comma locale.
     char text[64];  // the largest float takes 39 integer digits
-    const auto written = std::to_chars(text, text + sizeof text, static_cast<double>(level), std::chars_format::fixed, 6);
+    const auto written =
+        std::to_chars(text, text + sizeof text, static_cast<double>(level), std::chars_format::fixed, 6);
     return std::string(text, written.ptr);
 }
 

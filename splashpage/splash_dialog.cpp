@@ -8,9 +8,9 @@
 
 namespace splashpage {
 APPFRAME_BEGIN_MESSAGE_MAP(SplashDialog)
-    APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
-    APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
-    APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
+APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
+APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
+APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
 APPFRAME_END_MESSAGE_MAP(appframe::Dialog)
 
 SplashDialog::SplashDialog() noexcept
@@ -47,7 +47,8 @@ BOOL SplashDialog::OnInitDialog() {
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
 
     // The system owns the region once it is set.
-    ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, splash::kCornerEllipse, splash::kCornerEllipse), TRUE);
+    ::SetWindowRgn(
+        m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, splash::kCornerEllipse, splash::kCornerEllipse), TRUE);
 
     // A CloseDialog that came while the splash was starting ends it here, before it is
     // shown. The window is destroyed now: a dialog whose template is visible may still be
@@ -93,9 +94,10 @@ LRESULT SplashDialog::OnPaint(WPARAM, LPARAM) {
         g.Clear(Gdiplus::Color(splash::kClearColour));
         g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
         if (m_pBackground) g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, 600, 400, Gdiplus::UnitPixel);
-        if (m_pWordmark) g.DrawImage(m_pWordmark.get(), splash::kWordmarkX, splash::kWordmarkY, splash::kWordmarkSource.x,
-                                      splash::kWordmarkSource.y, splash::kWordmarkSource.width,
-                                      splash::kWordmarkSource.height, Gdiplus::UnitPixel);
+        if (m_pWordmark)
+            g.DrawImage(m_pWordmark.get(), splash::kWordmarkX, splash::kWordmarkY, splash::kWordmarkSource.x,
+                        splash::kWordmarkSource.y, splash::kWordmarkSource.width, splash::kWordmarkSource.height,
+                        Gdiplus::UnitPixel);
 
         Gdiplus::FontFamily family(L"Microsoft YaHei");
         Gdiplus::Font font(&family, splash::kSloganSize, Gdiplus::FontStyleBold, Gdiplus::UnitPixel);

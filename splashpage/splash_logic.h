@@ -13,12 +13,12 @@
 namespace splash {
 
 // "PNG" resource ids of the splash library.
-inline constexpr int kFirstFrame = 169;   // 169..198: the 30 logo frames, in order
+inline constexpr int kFirstFrame = 169;  // 169..198: the 30 logo frames, in order
 inline constexpr int kLastFrame = 198;
-inline constexpr int kRestFrame = 199;    // one more frame of the set; never shown
+inline constexpr int kRestFrame = 199;  // one more frame of the set; never shown
 inline constexpr int kFrameCount = kLastFrame - kFirstFrame + 1;
-inline constexpr int kBackground = 200;   // 600 x 400
-inline constexpr int kWordmark = 201;     // 150 x 39
+inline constexpr int kBackground = 200;  // 600 x 400
+inline constexpr int kWordmark = 201;    // 150 x 39
 
 // The frame after `frame_id`: one more, and 169 again when that reaches 199, so
 // the logo turns 169, 170, ..., 198, 169, ... (30 frames, 3 s per turn at 100 ms).
@@ -55,11 +55,11 @@ inline constexpr std::uint32_t kTextColour = 0xFFF4F4F4;
 struct Box {
     int x, y, width, height;
 };
-inline constexpr Box kFrameBox{220, 60, 140, 140};   // logo static; also its backdrop cut-out
-inline constexpr Box kStatusBox{264, 309, 82, 17};   // status static; also its backdrop cut-out
-inline constexpr Box kWordmarkSource{0, 0, 168, 57}; // larger than the picture: only the picture shows
+inline constexpr Box kFrameBox{220, 60, 140, 140};    // logo static; also its backdrop cut-out
+inline constexpr Box kStatusBox{264, 309, 82, 17};    // status static; also its backdrop cut-out
+inline constexpr Box kWordmarkSource{0, 0, 168, 57};  // larger than the picture: only the picture shows
 inline constexpr int kWordmarkX = 224, kWordmarkY = 201;
 inline constexpr int kSloganX = 203, kSloganY = 259, kSloganSize = 14;  // "Microsoft YaHei", bold
-inline constexpr int kStatusTextSize = 12;                                // "Microsoft YaHei", bold
+inline constexpr int kStatusTextSize = 12;                              // "Microsoft YaHei", bold
 
 }  // namespace splash

@@ -8,7 +8,7 @@
 namespace splashpage {
 
 APPFRAME_BEGIN_MESSAGE_MAP(CxStatic)
-    APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
+APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
 APPFRAME_END_MESSAGE_MAP(appframe::Wnd)
 
 namespace {
@@ -107,15 +107,17 @@ CxStatic::Finished& CxStatic::NextStatusPicture() {
 }
 
 void CxStatic::PaintLogo(Gdiplus::Graphics& g) {
-    if (m_pBkImage) g.DrawImage(m_pBkImage, 0, 0, splash::kFrameBox.x, splash::kFrameBox.y, splash::kFrameBox.width,
-                                 splash::kFrameBox.height, Gdiplus::UnitPixel);
+    if (m_pBkImage)
+        g.DrawImage(m_pBkImage, 0, 0, splash::kFrameBox.x, splash::kFrameBox.y, splash::kFrameBox.width,
+                    splash::kFrameBox.height, Gdiplus::UnitPixel);
     if (m_pFrame)
         g.DrawImage(m_pFrame, 0, 0, static_cast<INT>(m_pFrame->GetWidth()), static_cast<INT>(m_pFrame->GetHeight()));
 }
 
 void CxStatic::PaintStatus(Gdiplus::Graphics& g) {
-    if (m_pBkImage) g.DrawImage(m_pBkImage, 0, 0, splash::kStatusBox.x, splash::kStatusBox.y, splash::kStatusBox.width,
-                                 splash::kStatusBox.height, Gdiplus::UnitPixel);
+    if (m_pBkImage)
+        g.DrawImage(m_pBkImage, 0, 0, splash::kStatusBox.x, splash::kStatusBox.y, splash::kStatusBox.width,
+                    splash::kStatusBox.height, Gdiplus::UnitPixel);
     if (!m_font) {
         // Looking the family up is a font enumeration: once, not on every tick.
         Gdiplus::FontFamily family(L"Microsoft YaHei");

@@ -57,8 +57,8 @@ private:
 
     Gdiplus::Image* m_pBkImage = nullptr;
     std::array<FrameSlot, splash::kFrameCount> m_frames;
-    Gdiplus::Image* m_pFrame = nullptr;  // the frame drawn last, one of m_frames
-    int m_nShownFrame = 0;               // its id
+    Gdiplus::Image* m_pFrame = nullptr;     // the frame drawn last, one of m_frames
+    int m_nShownFrame = 0;                  // its id
     std::unique_ptr<Gdiplus::Font> m_font;  // the status text's, made on its first paint
     // The finished pictures: backdrop and logo frame (one per frame, and one with no frame
     // yet), backdrop and status text (one per number of dots), each composed on its first

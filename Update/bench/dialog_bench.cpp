@@ -32,7 +32,8 @@ double MeanMs(F&& f) {
 }
 
 double Repaint(HWND hwnd) {
-    return MeanMs([&] { ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); });
+    return MeanMs(
+        [&] { ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW); });
 }
 
 void Line(const char* what, double ms, double blit, double empty) {
@@ -67,7 +68,8 @@ private:
                 ::GdiFlush();
             });
         }
-        HWND plain = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 145, 120, 360, 120, hwnd, nullptr, nullptr, nullptr);
+        HWND plain =
+            ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 145, 120, 360, 120, hwnd, nullptr, nullptr, nullptr);
         ::ShowWindow(plain, SW_SHOW);
         const double empty = Repaint(plain);
         ::DestroyWindow(plain);

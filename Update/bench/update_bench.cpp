@@ -72,10 +72,11 @@ bool WinHttpLoop(const std::wstring& file, DWORD chunk, HWND bar) {
         wchar_t lengthText[32] = {};
         DWORD lengthSize = sizeof(lengthText);
         unsigned long long total = 0, received = 0;
-        if (::WinHttpQueryHeaders(r, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText, &lengthSize,
-                                  WINHTTP_NO_HEADER_INDEX))
+        if (::WinHttpQueryHeaders(r, WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, lengthText,
+                                  &lengthSize, WINHTTP_NO_HEADER_INDEX))
             total = std::wcstoull(lengthText, nullptr, 10);
-        const wincore::UniqueHandle f(::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const wincore::UniqueHandle f(
+            ::CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         ok = static_cast<bool>(f);
         std::vector<BYTE> buf(chunk);
         DWORD available = 0;
@@ -128,14 +129,16 @@ double Median(std::vector<double> v) {
 }
 
 void Result(const char* name, double figure, double baseline, const char* unit, const char* goal) {
-    std::printf("result\t%s\t%.1f %s\t%.1f %s\t%.2f\t%s\n", name, figure, unit, baseline, unit, figure / baseline, goal);
+    std::printf("result\t%s\t%.1f %s\t%.1f %s\t%.2f\t%s\n", name, figure, unit, baseline, unit, figure / baseline,
+                goal);
 }
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::printf("update_bench: run it through Update/bench/update_bench.sh, which starts the local update\n"
-                    "service and measures the curl and md5sum baselines in the same run.\n");
+        std::printf(
+            "update_bench: run it through Update/bench/update_bench.sh, which starts the local update\n"
+            "service and measures the curl and md5sum baselines in the same run.\n");
         return 0;
     }
     const double curlMBs = std::wcstod(argv[1], nullptr), md5sumMBs = std::wcstod(argv[2], nullptr);
@@ -149,7 +152,8 @@ int wmain(int argc, wchar_t** argv) {
     std::thread ui([&] {
         INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_PROGRESS_CLASS};
         ::InitCommonControlsEx(&icc);
-        HWND w = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_POPUP, 0, 0, 360, 20, nullptr, nullptr, nullptr, nullptr);
+        HWND w =
+            ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_POPUP, 0, 0, 360, 20, nullptr, nullptr, nullptr, nullptr);
         ::SendMessageW(w, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
         uiThread = ::GetCurrentThreadId();
         bar = w;
@@ -192,8 +196,10 @@ int wmain(int argc, wchar_t** argv) {
             ::SendMessageW(bar, PBM_SETPOS, 0, 0);
             w = Timed([&] { return WinHttpLoop(b, 4096, bar); });
         };
-        if (round % 2 == 0) runDownload(), runBare();
-        else runBare(), runDownload();
+        if (round % 2 == 0)
+            runDownload(), runBare();
+        else
+            runBare(), runDownload();
         const double s = Timed([&] { return WinHttpLoop(c, 4096, nullptr); });
         const double p = Timed([&] { return WinHttpLoop(c, 65536, nullptr); });
         // The digest is short: several turns of the pair per round, the best of each side.
@@ -208,14 +214,17 @@ int wmain(int argc, wchar_t** argv) {
                 const double t = Timed([&] { return !bytes.empty() && CryptoApiMd5(bytes); });
                 h = t < 0 ? t : std::min(h, t);
             };
-            if (turn % 2 == 0) runDigest(), runFloor();
-            else runFloor(), runDigest();
+            if (turn % 2 == 0)
+                runDigest(), runFloor();
+            else
+                runFloor(), runDigest();
         }
         ok = d > 0 && w > 0 && s > 0 && p > 0 && m > 0 && h > 0;
         if (!ok) {
-            std::printf("update_bench: a step failed (DownloadFile %d, bare loop %d, 4 KiB loop %d, 64 KiB loop %d, "
-                        "md5 %d, CryptoAPI %d)\n",
-                        d > 0, w > 0, s > 0, p > 0, m > 0, h > 0);
+            std::printf(
+                "update_bench: a step failed (DownloadFile %d, bare loop %d, 4 KiB loop %d, 64 KiB loop %d, "
+                "md5 %d, CryptoAPI %d)\n",
+                d > 0, w > 0, s > 0, p > 0, m > 0, h > 0);
             break;
         }
         download.push_back(d), bare.push_back(w), small.push_back(s), big.push_back(p);
@@ -235,23 +244,28 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("file: %.1f MB, md5 %ls; best of %d rounds (digest: best of %d turns a round)\n", mb, md5.c_str(),
                 rounds, kDigestTurns);
     std::printf("DownloadFile (4 KiB chunks, progress) : %7.1f MB/s\n", dl);
-    std::printf("bare WinHTTP loop (same chunk work)   : %7.1f MB/s   DownloadFile / bare  = %.2f  (goal >= 0.9)\n", loop,
-                dl / loop);
+    std::printf("bare WinHTTP loop (same chunk work)   : %7.1f MB/s   DownloadFile / bare  = %.2f  (goal >= 0.9)\n",
+                loop, dl / loop);
     std::printf("    the ratio in each round: median %.2f, lowest %.2f, highest %.2f\n", Median(downloadRatios),
                 Lowest(downloadRatios), Highest(downloadRatios));
-    std::printf("4 KiB loop, no progress (context)     : %7.1f MB/s   DownloadFile / 4KiB  = %.2f\n", quiet, dl / quiet);
-    std::printf("64 KiB loop, no progress (context)    : %7.1f MB/s   DownloadFile / 64KiB = %.2f\n", plain, dl / plain);
-    std::printf("curl (native, context)                : %7.1f MB/s   DownloadFile / curl  = %.2f\n", curlMBs, dl / curlMBs);
+    std::printf("4 KiB loop, no progress (context)     : %7.1f MB/s   DownloadFile / 4KiB  = %.2f\n", quiet,
+                dl / quiet);
+    std::printf("64 KiB loop, no progress (context)    : %7.1f MB/s   DownloadFile / 64KiB = %.2f\n", plain,
+                dl / plain);
+    std::printf("curl (native, context)                : %7.1f MB/s   DownloadFile / curl  = %.2f\n", curlMBs,
+                dl / curlMBs);
     std::printf("ComputeFileMd5                        : %7.1f MB/s\n", dig);
-    std::printf("CryptoAPI MD5 of the bytes in memory  : %7.1f MB/s   ComputeFileMd5 / CryptoAPI = %.2f  (goal >= 0.9)\n",
-                mem, dig / mem);
+    std::printf(
+        "CryptoAPI MD5 of the bytes in memory  : %7.1f MB/s   ComputeFileMd5 / CryptoAPI = %.2f  (goal >= 0.9)\n", mem,
+        dig / mem);
     std::printf("    the ratio in each round: median %.2f, lowest %.2f, highest %.2f\n", Median(digestRatios),
                 Lowest(digestRatios), Highest(digestRatios));
     std::printf("md5sum (native, context)              : %7.1f MB/s   ComputeFileMd5 / md5sum = %.2f\n", md5sumMBs,
                 dig / md5sumMBs);
-    std::printf("(the 4 KiB loop without progress shows what the cross-thread progress calls cost; the 64 KiB\n"
-                " loop makes 16 times fewer reads as well; curl and md5sum run natively, without Wine's WinHTTP,\n"
-                " TLS and CryptoAPI layers: none of them is a floor the updater can reach)\n");
+    std::printf(
+        "(the 4 KiB loop without progress shows what the cross-thread progress calls cost; the 64 KiB\n"
+        " loop makes 16 times fewer reads as well; curl and md5sum run natively, without Wine's WinHTTP,\n"
+        " TLS and CryptoAPI layers: none of them is a floor the updater can reach)\n");
     Result("DownloadFile vs bare WinHTTP loop", dl, loop, "MB/s", ">= 0.9");
     Result("DownloadFile vs 4 KiB loop, no progress (context)", dl, quiet, "MB/s", "-");
     Result("DownloadFile vs 64 KiB loop (context)", dl, plain, "MB/s", "-");

@@ -35,7 +35,7 @@ void DrawRoundedBar(Gdiplus::Graphics& g, float x, float y, float width, float h
 }
 
 APPFRAME_BEGIN_MESSAGE_MAP(CxProgressCtrl)
-    APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
+APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
 APPFRAME_END_MESSAGE_MAP(appframe::Wnd)
 
 LRESULT CxProgressCtrl::OnPaint(WPARAM, LPARAM) {
@@ -73,10 +73,10 @@ LRESULT CxProgressCtrl::OnPaint(WPARAM, LPARAM) {
                            Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
         Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-        g.DrawString(p.text.c_str(), static_cast<INT>(p.text.size()), &font,
-                     Gdiplus::PointF(static_cast<Gdiplus::REAL>(p.text_origin.x),
-                                     static_cast<Gdiplus::REAL>(p.text_origin.y)),
-                     &white);
+        g.DrawString(
+            p.text.c_str(), static_cast<INT>(p.text.size()), &font,
+            Gdiplus::PointF(static_cast<Gdiplus::REAL>(p.text_origin.x), static_cast<Gdiplus::REAL>(p.text_origin.y)),
+            &white);
     }
 
     Gdiplus::Graphics screen(paint.dc());

@@ -10,13 +10,13 @@
 namespace update {
 
 APPFRAME_BEGIN_MESSAGE_MAP(CxStatic)
-    APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
-    APPFRAME_ON_MESSAGE(CxStatic::OCM_DRAWITEM, OnReflectedDrawItem)
-    APPFRAME_ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
-    APPFRAME_ON_MESSAGE(WM_SETTEXT, OnSetText)
-    APPFRAME_ON_MESSAGE(WM_SETFONT, OnSetFont)
-    APPFRAME_ON_MESSAGE(WM_SIZE, OnSize)
-    APPFRAME_ON_MESSAGE(WM_DROPFILES, OnDropFiles)
+APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
+APPFRAME_ON_MESSAGE(CxStatic::OCM_DRAWITEM, OnReflectedDrawItem)
+APPFRAME_ON_MESSAGE(WM_ERASEBKGND, OnEraseBkgnd)
+APPFRAME_ON_MESSAGE(WM_SETTEXT, OnSetText)
+APPFRAME_ON_MESSAGE(WM_SETFONT, OnSetFont)
+APPFRAME_ON_MESSAGE(WM_SIZE, OnSize)
+APPFRAME_ON_MESSAGE(WM_DROPFILES, OnDropFiles)
 APPFRAME_END_MESSAGE_MAP(appframe::Wnd)
 
 CxStatic::CxStatic() noexcept
@@ -91,7 +91,8 @@ void CxStatic::DrawItem(const DRAWITEMSTRUCT& dis) {
         ::FillRect(mem, &rc, m_pBackBrush.get());
     }
 
-    wincore::SelectObjectScope font(mem, m_font ? static_cast<HGDIOBJ>(m_font.get()) : ::GetStockObject(DEFAULT_GUI_FONT));
+    wincore::SelectObjectScope font(mem,
+                                    m_font ? static_cast<HGDIOBJ>(m_font.get()) : ::GetStockObject(DEFAULT_GUI_FONT));
     const COLORREF oldColour = ::SetTextColor(mem, m_crText);
     DrawLines(mem, rc);
     ::SetTextColor(mem, oldColour);

@@ -23,8 +23,7 @@ CMemDC::CMemDC(HDC target, const RECT* rect, bool copyFirst) noexcept : m_pDC(ta
         RECT device = m_rect;
         ::LPtoDP(target, reinterpret_cast<POINT*>(&device), 2);
         if (m_memDC) {
-            m_bitmap.reset(
-                ::CreateCompatibleBitmap(target, device.right - device.left, device.bottom - device.top));
+            m_bitmap.reset(::CreateCompatibleBitmap(target, device.right - device.left, device.bottom - device.top));
         }
         if (!m_memDC || !m_bitmap) {
             // No memory for the buffer: draw straight into the target instead.

@@ -16,7 +16,8 @@ DialogLayout ComputeDialogLayout(int w, int h, bool collapsed, bool agreed) {
                           : ButtonPictures{kEmptyNormal, kEmptyPressed, kEmptyHover}};
     l.custom = collapsed ? Placement{{w - 83, h - 22, 73, 11}, {kCustomNormal, kCustomPressed, kCustomHover}}
                          : Placement{{w - 49, h - 22, 39, 11}, {kFoldNormal, kFoldPressed, kFoldHover}};
-    for (int i = 0; i < 7; ++i) l.empty_statics[i] = {w + i * kEmptyStaticWidth, 0, kEmptyStaticWidth, kEmptyStaticHeight};
+    for (int i = 0; i < 7; ++i)
+        l.empty_statics[i] = {w + i * kEmptyStaticWidth, 0, kEmptyStaticWidth, kEmptyStaticHeight};
     return l;
 }
 

@@ -30,8 +30,8 @@ int Truncate(double v) {
 
 }  // namespace
 
-ProgressPaint ComputeProgressPaint(int pos, int lo, int hi, int client_width, int indicator_width,
-                                   int indicator_height, std::wstring_view caption) {
+ProgressPaint ComputeProgressPaint(int pos, int lo, int hi, int client_width, int indicator_width, int indicator_height,
+                                   std::wstring_view caption) {
     ProgressPaint p;
     p.fraction = ProgressFraction(pos, lo, hi);
     p.indicator = {Truncate(client_width * p.fraction - indicator_width), 0};
@@ -51,10 +51,10 @@ ProgressPaint ComputeProgressPaint(int pos, int lo, int hi, int client_width, in
 
 InstallingStep NextInstallingStep(int step) {
     switch (step) {
-        case 1: return {true, L"正在安装程序.", 2};
-        case 2: return {true, L"正在安装程序..", 3};
-        case 3: return {true, L"正在安装程序...", 1};
-        default: return {false, {}, step};
+    case 1: return {true, L"正在安装程序.", 2};
+    case 2: return {true, L"正在安装程序..", 3};
+    case 3: return {true, L"正在安装程序...", 1};
+    default: return {false, {}, step};
     }
 }
 

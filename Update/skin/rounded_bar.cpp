@@ -29,14 +29,10 @@ PathSegment Arc(float x, float y, float size, float start, float sweep) {
 RoundedOutline Outline(float left, float top, float right, float bottom, float r) {
     const float d = 2 * r;
     return {
-        Line(left + r, top, right - r, top),
-        Arc(right - d, top, d, 270, 90),
-        Line(right, top + r, right, bottom - r),
-        Arc(right - d, bottom - d, d, 0, 90),
-        Line(right - r, bottom, left + r, bottom),
-        Arc(left, bottom - d, d, 90, 90),
-        Line(left, bottom - r, left, top + r),
-        Arc(left, top, d, 180, 90),
+        Line(left + r, top, right - r, top),       Arc(right - d, top, d, 270, 90),
+        Line(right, top + r, right, bottom - r),   Arc(right - d, bottom - d, d, 0, 90),
+        Line(right - r, bottom, left + r, bottom), Arc(left, bottom - d, d, 90, 90),
+        Line(left, bottom - r, left, top + r),     Arc(left, top, d, 180, 90),
     };
 }
 

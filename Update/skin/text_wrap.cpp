@@ -24,8 +24,7 @@ std::uint32_t DrawTextFlagsForStyle(std::uint32_t style, std::wstring_view text)
     return flags;
 }
 
-std::vector<std::wstring> WrapLines(std::wstring_view text, int width, bool multi_line,
-                                    const TextExtentFn& extent) {
+std::vector<std::wstring> WrapLines(std::wstring_view text, int width, bool multi_line, const TextExtentFn& extent) {
     std::vector<std::wstring> lines;
     if (!multi_line) {
         lines.emplace_back(text);

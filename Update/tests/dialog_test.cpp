@@ -39,7 +39,9 @@ using testsupport::Image;
 namespace pic = update_skin::picture;
 
 // Screenshots of every state land in the artifact folder; docs/images holds copies.
-void Save(const Image& img, const wchar_t* name) { testsupport::SaveScreenshot(img, L"update_dialog_" + std::wstring(name)); }
+void Save(const Image& img, const wchar_t* name) {
+    testsupport::SaveScreenshot(img, L"update_dialog_" + std::wstring(name));
+}
 
 bool WaitFor(const std::function<bool()>& ok, int ms = 10000) {
     return testsupport::WaitUntil(ok, static_cast<unsigned>(ms), 20);
@@ -101,7 +103,9 @@ private:
     wincore::UniqueHModule m_module;
 };
 
-Image Solid(int w, int h, std::uint32_t argb) { return Image{w, h, std::vector<std::uint32_t>(static_cast<size_t>(w) * h, argb)}; }
+Image Solid(int w, int h, std::uint32_t argb) {
+    return Image{w, h, std::vector<std::uint32_t>(static_cast<size_t>(w) * h, argb)};
+}
 
 int Channel(std::uint32_t c, int shift) { return static_cast<int>((c >> shift) & 0xFF); }
 
@@ -164,10 +168,13 @@ public:
         DWORD_PTR r;
         ::SendMessageTimeoutW(m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
         ::RedrawWindow(m_dlg, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        EXPECT_TRUE(WaitFor([&] {
-            ::SendMessageTimeoutW(m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
-            return !NeedsPaint(m_dlg) && ::WaitForInputIdle(m_proc->handle(), 0) == 0;
-        }, 10000)) << "the dialog did not settle";
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                ::SendMessageTimeoutW(m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &r);
+                return !NeedsPaint(m_dlg) && ::WaitForInputIdle(m_proc->handle(), 0) == 0;
+            },
+            10000))
+            << "the dialog did not settle";
     }
     // The window as painted: captured until two captures in a row agree, so a paint
     // still on its way to the display is not taken for the result.
@@ -175,13 +182,15 @@ public:
         Settle();
         Image last = testsupport::CaptureWindow(m_dlg, true);
         Image now;
-        WaitFor([&] {
-            ::WaitForInputIdle(m_proc->handle(), 1000);
-            now = testsupport::CaptureWindow(m_dlg, true);
-            const bool same = now.pixels == last.pixels;
-            last = now;
-            return same;
-        }, 5000);
+        WaitFor(
+            [&] {
+                ::WaitForInputIdle(m_proc->handle(), 1000);
+                now = testsupport::CaptureWindow(m_dlg, true);
+                const bool same = now.pixels == last.pixels;
+                last = now;
+                return same;
+            },
+            5000);
         return now;
     }
     HANDLE process() const { return m_proc->handle(); }
@@ -279,7 +288,8 @@ private:
 
 // A job that waits for the user; the host is in the allowed domain but never resolves,
 // so a started download fails at once with a message box and leaves the view as it was.
-constexpr char kChoosingJob[] = "{\"url\":\"/files/good.exe\",\"host\":\"nowhere.torvia.test\",\"version\":\"V 3.2.1\"}";
+constexpr char kChoosingJob[] =
+    "{\"url\":\"/files/good.exe\",\"host\":\"nowhere.torvia.test\",\"version\":\"V 3.2.1\"}";
 
 void ExpectRect(const RECT& rc, const update_skin::Rect& want, const char* what) {
     EXPECT_EQ(rc.left, want.x) << what;
@@ -353,14 +363,16 @@ TEST(UpdateDialog, BorderlessRoundedCentredWithBackgroundAndVersion) {
         ::SendMessageTimeoutW(about, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &r);
         // Captured until two captures in a row agree (the box's children paint after it).
         Image last, now;
-        WaitFor([&] {
-            ::RedrawWindow(about, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-            ::WaitForInputIdle(run.process(), 1000);
-            now = testsupport::CaptureWindow(about, true);
-            const bool same = !last.pixels.empty() && now.pixels == last.pixels && !NeedsPaint(about);
-            last = now;
-            return same;
-        }, 5000);
+        WaitFor(
+            [&] {
+                ::RedrawWindow(about, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+                ::WaitForInputIdle(run.process(), 1000);
+                now = testsupport::CaptureWindow(about, true);
+                const bool same = !last.pixels.empty() && now.pixels == last.pixels && !NeedsPaint(about);
+                last = now;
+                return same;
+            },
+            5000);
         Save(now, L"about");
     }
     ::PostMessageW(about, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -391,8 +403,8 @@ TEST(UpdateDialog, ButtonsShowTheirPicturesPerMouseState) {
         update_skin::Placement place;
     };
     const Case cases[] = {
-        {IDC_BTN_INSTALL, "install", layout.install},   {IDCANCEL, "close", layout.close},
-        {IDC_BTN_MINIMIZE, "minimize", layout.minimize}, {IDC_BTN_BROWSE, "browse", layout.browse},
+        {IDC_BTN_INSTALL, "install", layout.install},       {IDCANCEL, "close", layout.close},
+        {IDC_BTN_MINIMIZE, "minimize", layout.minimize},    {IDC_BTN_BROWSE, "browse", layout.browse},
         {IDC_BTN_AGREEMENT, "agreement", layout.agreement}, {IDC_BTN_CUSTOM, "fold", layout.custom},
     };
     for (const Case& c : cases) {
@@ -415,10 +427,13 @@ TEST(UpdateDialog, ButtonsShowTheirPicturesPerMouseState) {
         ::SetCursorPos(screen.x, screen.y);
         ::PostMessageW(b, WM_MOUSEMOVE, 0, mid);
         Image shot;
-        EXPECT_TRUE(WaitFor([&] {
-            shot = run.Shot();
-            return Difference(shot, x, y, hover, bg) < 3.0;
-        }, 5000)) << "hover " << Difference(shot, x, y, hover, bg);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                shot = run.Shot();
+                return Difference(shot, x, y, hover, bg) < 3.0;
+            },
+            5000))
+            << "hover " << Difference(shot, x, y, hover, bg);
         Save(shot, (L"hover_" + wincore::Utf8ToWide(c.name)).c_str());
 
         ::PostMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, mid);
@@ -448,10 +463,12 @@ TEST(UpdateDialog, UntickingTheAgreementDisablesAndPalesTheInstallButton) {
     // picture when the leave notice arrives, so each picture is awaited, not sampled once.
     const auto shows = [&](const auto& at, WORD picture) {
         double diff = 1e9;
-        WaitFor([&] {
-            diff = Difference(run.Shot(), at.x, at.y, pictures.Get(picture), bg);
-            return diff < 3.0;
-        }, 5000);
+        WaitFor(
+            [&] {
+                diff = Difference(run.Shot(), at.x, at.y, pictures.Get(picture), bg);
+                return diff < 3.0;
+            },
+            5000);
         return diff;
     };
     run.Click(IDC_BTN_AGREEMENT);
@@ -615,20 +632,21 @@ TEST(UpdateDialog, InstallRefusesABadDirectoryThenFoldsAndShowsProgress) {
     // Settle's sent message can be handled before this posted one (a thread takes sent
     // messages first), so the hiding is awaited; on a slow machine the check otherwise
     // lands between the two buttons going.
-    EXPECT_TRUE(WaitFor([&] {
-        return !::IsWindowVisible(run.item(IDCANCEL)) && !::IsWindowVisible(run.item(IDC_BTN_MINIMIZE));
-    }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return !::IsWindowVisible(run.item(IDCANCEL)) && !::IsWindowVisible(run.item(IDC_BTN_MINIMIZE)); }));
     run.Settle();
     EXPECT_FALSE(::IsWindowVisible(run.item(IDCANCEL)));
     EXPECT_FALSE(::IsWindowVisible(run.item(IDC_BTN_MINIMIZE)));
-    const auto withCaption = update_skin::ComputeProgressPaint(100, 0, 100, pc.right, boat.width, boat.height,
-                                                                L"正在安装程序...");
+    const auto withCaption =
+        update_skin::ComputeProgressPaint(100, 0, 100, pc.right, boat.width, boat.height, L"正在安装程序...");
     const int tx = origin.x + withCaption.text_origin.x, ty = origin.y + withCaption.text_origin.y;
     Image shot;
-    EXPECT_TRUE(WaitFor([&] {
-        shot = run.Shot();
-        return WhitePixels(shot, tx, ty, 60, 26) > 30;  // the caption starts left of the percentage
-    }, 5000));
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            shot = run.Shot();
+            return WhitePixels(shot, tx, ty, 60, 26) > 30;  // the caption starts left of the percentage
+        },
+        5000));
     Save(shot, L"installing");
 
     // A tick a second: three dots first, then one, then two, then three again. The
@@ -643,11 +661,15 @@ TEST(UpdateDialog, InstallRefusesABadDirectoryThenFoldsAndShowsProgress) {
     int ends[4] = {rightEnd(shot), -1, -1, -1};
     for (int i = 1; i < 4; ++i) {
         const auto sampled = std::chrono::steady_clock::now();
-        EXPECT_TRUE(WaitFor([&] {
-            ends[i] = rightEnd(run.Shot());
-            return ends[i] != ends[i - 1];
-        }, 3000)) << "tick " << i;
-        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sampled);
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                ends[i] = rightEnd(run.Shot());
+                return ends[i] != ends[i - 1];
+            },
+            3000))
+            << "tick " << i;
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sampled);
         EXPECT_LT(waited.count(), 2500) << "tick " << i;
     }
     EXPECT_GT(ends[0], ends[2]) << "three dots, then two";
@@ -687,10 +709,13 @@ TEST(UpdateDialog, EnterBrowseMinimizeAndEscape) {
 
     ::PostMessageW(run.dlg(), WM_KEYDOWN, VK_RETURN, 0);
     HWND picker = nullptr;
-    ASSERT_TRUE(WaitFor([&] {
-        picker = run.OtherDialog(nullptr);
-        return picker && !::FindWindowExW(picker, nullptr, L"Static", L"无效的目录，请重新选择");
-    }, 15000)) << "Enter opens the folder picker";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            picker = run.OtherDialog(nullptr);
+            return picker && !::FindWindowExW(picker, nullptr, L"Static", L"无效的目录，请重新选择");
+        },
+        15000))
+        << "Enter opens the folder picker";
     ::PostMessageW(picker, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(wincore::WideToUtf8(run.AnswerBox(15000)), "无效的目录，请重新选择");
     EXPECT_TRUE(::IsWindowVisible(run.dlg())) << "the dialog does not close";

@@ -36,8 +36,8 @@ TEST(JobJson, EmptyObjectGivesEmptyTexts) {
 
 TEST(JobJson, TextConversions) {
     JobJson j;
-    ASSERT_TRUE(update::ReadJobJson(
-        "{\"url\":true,\"host\":false,\"version\":12,\"pwd\":[\"x\"],\"md5\":{\"a\":1}}", j));
+    ASSERT_TRUE(
+        update::ReadJobJson("{\"url\":true,\"host\":false,\"version\":12,\"pwd\":[\"x\"],\"md5\":{\"a\":1}}", j));
     EXPECT_EQ(j.url, "true");
     EXPECT_EQ(j.host, "false");
     EXPECT_EQ(j.version, "");  // numbers, arrays, objects count as absent
@@ -52,10 +52,10 @@ TEST(JobJson, IsUpdateTruthRule) {
         const char* value;
         bool expected;
     } cases[] = {
-        {"true", true},   {"false", false}, {"null", false},     {"0", false},      {"0.0", false},
-        {"1", true},      {"-3", true},     {"0.5", true},       {"\"\"", false},   {"\"false\"", true},
-        {"\"0\"", true},  {"[]", false},    {"[0]", true},       {"{}", false},     {"{\"a\":0}", true},
-        {"18446744073709551615", true},
+        {"true", true},  {"false", false},    {"null", false},     {"0", false},
+        {"0.0", false},  {"1", true},         {"-3", true},        {"0.5", true},
+        {"\"\"", false}, {"\"false\"", true}, {"\"0\"", true},     {"[]", false},
+        {"[0]", true},   {"{}", false},       {"{\"a\":0}", true}, {"18446744073709551615", true},
     };
     for (const auto& c : cases) {
         JobJson j;
@@ -106,9 +106,9 @@ TEST(AllowList, Table) {
         {L".torvia.com", true},  // ends with "." + domain and is longer
         {L"", false},
         {L"   ", false},
-        {L"evil-torvia.com", false},   // the domain's letters without the full stop
+        {L"evil-torvia.com", false},  // the domain's letters without the full stop
         {L"eviltorvia.com", false},
-        {L"torvia.com.", false},       // trailing dot
+        {L"torvia.com.", false},  // trailing dot
         {L"update.torvia.com.", false},
         {L"torvia.com.evil.net", false},
         {L"orvia.com", false},
@@ -134,13 +134,14 @@ TEST(AllowList, Table) {
         {L"evil.example?.torvia.com", false},
         {L"evil.example#.torvia.com", false},
         {L"[::1].torvia.com", false},
-        {L"\u00e9vil.torvia.com", false},    // a letter outside a-z
-        {L"a\uff0etorvia.com", false},       // a full-width full stop
+        {L"\u00e9vil.torvia.com", false},  // a letter outside a-z
+        {L"a\uff0etorvia.com", false},     // a full-width full stop
         {L"evil_x.torvia.com", false},
-        {L"update.torvia.com\r\n", true},   // trailing white space is trimmed
+        {L"update.torvia.com\r\n", true},  // trailing white space is trimmed
     };
     for (const auto& c : cases)
-        EXPECT_EQ(update::IsUpdateHostAllowed(c.host, def, dom), c.allowed) << std::string(c.host.begin(), c.host.end());
+        EXPECT_EQ(update::IsUpdateHostAllowed(c.host, def, dom), c.allowed)
+            << std::string(c.host.begin(), c.host.end());
 }
 
 // The connection goes to the name the allow-list passed, not to the job's text around it.
@@ -148,7 +149,8 @@ TEST(AllowList, TheConnectedHostIsTheCheckedOne) {
     EXPECT_EQ(update::CanonicalUpdateHost(L"  UPDATE.Torvia.COM \t\r\n"), L"update.torvia.com");
     EXPECT_EQ(update::CanonicalUpdateHost(L"cdn-2.EU.torvia.com"), L"cdn-2.eu.torvia.com");
     EXPECT_EQ(update::CanonicalUpdateHost(L" \t "), L"");
-    EXPECT_TRUE(update::IsUpdateHostAllowed(update::CanonicalUpdateHost(L" LOCALHOST\t"), L"localhost", L"torvia.test"));
+    EXPECT_TRUE(
+        update::IsUpdateHostAllowed(update::CanonicalUpdateHost(L" LOCALHOST\t"), L"localhost", L"torvia.test"));
 }
 
 TEST(ResolveRedirect, Table) {
@@ -202,12 +204,12 @@ TEST(DownloadPercent, Table) {
         {42, 100, 42},
         {99, 100, 99},
         {100, 100, 100},
-        {150, 100, 100},                       // more than announced
-        {0xFFFFFFFFull, 0xFFFFFFFFul, 100},    // received * 100 does not fit 32 bits
+        {150, 100, 100},                     // more than announced
+        {0xFFFFFFFFull, 0xFFFFFFFFul, 100},  // received * 100 does not fit 32 bits
         {0x7FFFFFFFull, 0xFFFFFFFFul, 49},
-        {0x2000000000ull, 1, 100},             // would wrap a 32-bit parameter to a negative number
-        {0xFFFFFFFFFFFFFFFFull, 1, 100},       // received * 100 overflows 64 bits
-        {5, 0, 0},                             // no total: the bar stays
+        {0x2000000000ull, 1, 100},        // would wrap a 32-bit parameter to a negative number
+        {0xFFFFFFFFFFFFFFFFull, 1, 100},  // received * 100 overflows 64 bits
+        {5, 0, 0},                        // no total: the bar stays
     };
     for (const auto& c : cases)
         EXPECT_EQ(update::DownloadPercent(c.received, c.total), c.percent) << c.received << "/" << c.total;
@@ -266,7 +268,7 @@ TEST(ClientDirectory, RecordedOrChosenNeverRelative) {
         {true, L"C:\\Program Files (x86)\\VELA", L"E:\\Other\\VELA", L"C:\\Program Files (x86)\\VELA"},
         {true, L"", L"E:\\Other\\VELA", L""},  // nothing recorded: nothing starts
         {true, L"VELA", L"", L""},
-        {true, L"\\VELA", L"", L""},               // the root of whatever drive is current
+        {true, L"\\VELA", L"", L""},  // the root of whatever drive is current
         {true, L"C:VELA", L"", L""},
         {true, L"\\\\server\\share\\VELA", L"", L"\\\\server\\share\\VELA"},
         {false, L"D:\\VELA", L"D:\\Apps\\VELA", L"D:\\Apps\\VELA"},
@@ -294,7 +296,8 @@ TEST(PlanInstall, BoxTextThatWouldAddSwitchesIsRefused) {
         {L"D:\\Program Files (x86)\\VELA 2", true},
         {L"E:\\", true},
     };
-    for (const auto& c : cases) EXPECT_EQ(update::InstallBoxTextIsSafe(c.box), c.safe) << std::string(c.box.begin(), c.box.end());
+    for (const auto& c : cases)
+        EXPECT_EQ(update::InstallBoxTextIsSafe(c.box), c.safe) << std::string(c.box.begin(), c.box.end());
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ using wincore::UniqueHandle;
 struct Camfeed {
     testsupport::Library lib{L"camfeed.dll"};
     int32_t (*IpcOpen)() = lib.Get<int32_t (*)()>("IpcOpen");
-    int32_t (*IpcWrite)(uint32_t, uint32_t, const uint8_t*) =
-        lib.Get<int32_t (*)(uint32_t, uint32_t, const uint8_t*)>("IpcWrite");
+    int32_t (*IpcWrite)(uint32_t, uint32_t,
+                        const uint8_t*) = lib.Get<int32_t (*)(uint32_t, uint32_t, const uint8_t*)>("IpcWrite");
     void (*IpcClose)() = lib.Get<void (*)()>("IpcClose");
     int32_t (*SetWritable)(int32_t) = lib.Get<int32_t (*)(int32_t)>("SetWritable");
     bool (*GetWritable)() = lib.Get<bool (*)()>("GetWritable");
@@ -127,17 +127,15 @@ TEST_F(CamfeedTest, WrittenFramesHoldHeaderAndExactBytesAndNothingMore) {
     // Fill the region so that bytes past each frame are recognisable.
     std::memset(dev.bytes(), 0xEE, camfeed::kRegionSize);
 
-    const struct {
-        uint32_t width, height;
-    } cases[] = {{1920, 1080}, {1280, 720}, {2764801, 1}};
+    const struct { uint32_t width, height; } cases[] = {{1920, 1080}, {1280, 720}, {2764801, 1}};
     uint32_t seed = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         const auto size = static_cast<uint32_t>(camfeed::FrameSize(c.width, c.height));
         auto pixels = Pattern(size + 64, ++seed);  // the writer must take exactly `size`
-        const std::vector<uint8_t> after_before(dev.bytes() + camfeed::kHeaderSize + size,
-                                                dev.bytes() + std::min(camfeed::kRegionSize,
-                                                                       camfeed::kHeaderSize + size + 64));
+        const std::vector<uint8_t> after_before(
+            dev.bytes() + camfeed::kHeaderSize + size,
+            dev.bytes() + std::min(camfeed::kRegionSize, camfeed::kHeaderSize + size + 64));
         ::ResetEvent(dev.event.get());
 
         cam.IpcWrite(c.width, c.height, pixels.data());
@@ -146,8 +144,7 @@ TEST_F(CamfeedTest, WrittenFramesHoldHeaderAndExactBytesAndNothingMore) {
         EXPECT_EQ(dev.header().width, c.width);
         EXPECT_EQ(dev.header().height, c.height);
         EXPECT_EQ(std::memcmp(dev.bytes() + camfeed::kHeaderSize, pixels.data(), size), 0);
-        EXPECT_EQ(std::memcmp(dev.bytes() + camfeed::kHeaderSize + size, after_before.data(), after_before.size()),
-                  0);
+        EXPECT_EQ(std::memcmp(dev.bytes() + camfeed::kHeaderSize + size, after_before.data(), after_before.size()), 0);
         EXPECT_TRUE(dev.event_set());
         EXPECT_TRUE(dev.event_set()) << "manual reset: waiting must not clear it";
     }
@@ -307,8 +304,8 @@ TEST_F(CamfeedTest, ReopeningReplacesHandlesWithoutLeakingThem) {
 }
 
 TEST_F(CamfeedTest, OpenFailsWhenAnExistingRegionIsTooSmall) {
-    UniqueHandle small(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096,
-                                            camfeed::kRegionName));
+    UniqueHandle small(
+        ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, camfeed::kRegionName));
     ASSERT_TRUE(small);
     EXPECT_EQ(cam.IpcOpen(), 0);
     cam.SetWritable(1);

@@ -102,7 +102,8 @@ struct Sleepers {
         std::wstring path = testsupport::BinPath(L"hostutil_sleeper.exe");
         // Their output goes nowhere; they share our console (no console host each).
         SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-        wincore::UniqueHandle nul(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
+        wincore::UniqueHandle nul(
+            ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
         for (int i = 0; i < n; ++i) {
             std::wstring cmd = L"\"" + path + L"\" 300000";
             STARTUPINFOW si{};
@@ -157,9 +158,10 @@ void ProcessListBench(Api& api) {
             listed = static_cast<size_t>(std::count(text.begin(), text.end(), '{'));
         });
         per_process.push_back(call / static_cast<double>(listed));
-        std::printf("  %3d extra (%zu started): %zu listed; getProcessInfo %8.0f us = %6.1f us per process; "
-                    "bare walk %8.0f us; ratio walk / getProcessInfo = %.3f\n",
-                    extra, sleepers.processes.size(), listed, call, per_process.back(), walk, walk / call);
+        std::printf(
+            "  %3d extra (%zu started): %zu listed; getProcessInfo %8.0f us = %6.1f us per process; "
+            "bare walk %8.0f us; ratio walk / getProcessInfo = %.3f\n",
+            extra, sleepers.processes.size(), listed, call, per_process.back(), walk, walk / call);
     }
     std::printf("  per-process time, 200 extra / 50 extra = %.2f (1.0 = linear growth)\n",
                 per_process[1] / per_process[0]);

@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.row_size > ch::PitchStep(pitch)) __builtin_trap();
     if (width < 0 || height < 0 || depth < 0) __builtin_trap();
     if (plan.rows > static_cast<std::uint32_t>(height)) __builtin_trap();
-    const std::uint64_t channel_row = std::uint64_t(static_cast<std::uint32_t>(width)) * static_cast<std::uint32_t>(depth);
+    const std::uint64_t channel_row =
+        std::uint64_t(static_cast<std::uint32_t>(width)) * static_cast<std::uint32_t>(depth);
     if (plan.row_size > channel_row) __builtin_trap();
     if (plan.rows != static_cast<std::uint32_t>(bmp.height) || bmp.width <= 0) __builtin_trap();
 
@@ -89,8 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::uint32_t i = 0; i < plan.rows; ++i) {
         const auto distance = static_cast<std::size_t>(ch::RowDistance(i, pitch));
         std::uint8_t* row = pitch < 0 ? destination - distance : destination + distance;
-        std::memcpy(row, area.data() + ch::kBmpHeaderSize + static_cast<std::size_t>(i) * plan.row_size,
-                    plan.row_size);
+        std::memcpy(row, area.data() + ch::kBmpHeaderSize + static_cast<std::size_t>(i) * plan.row_size, plan.row_size);
     }
     return 0;
 }

@@ -13,11 +13,8 @@ TEST(ChannelLayout, MappingSizeIsWholeKilobytesWithRoomForHeaderAndBmp) {
     const struct {
         std::uint32_t payload, size;
     } cases[] = {
-        {0, 2048},
-        {975, 2048},  // exactly P + 1073
-        {976, 3072},
-        {977, 3072},
-        {1920u * 1080u * 4u, 1920u * 1080u * 4u + 2048u},
+        {0, 2048},           {975, 2048},  // exactly P + 1073
+        {976, 3072},         {977, 3072}, {1920u * 1080u * 4u, 1920u * 1080u * 4u + 2048u},
         {0xFFFFFFFFu, 2048},  // P + 1072 wraps to 1071: the formula's own value
         {0xFFFFFC00u, 1024},  // wraps to 48: the smallest mapping
     };
@@ -65,7 +62,6 @@ TEST(ChannelLayout, FieldsAreReadLittleEndianFromTheirOffsets) {
     EXPECT_EQ(b.width, -2);
     EXPECT_EQ(b.height, 0x01020304);
     EXPECT_EQ(b.bit_count, 0xABCD);
-
 }
 
 TEST(ChannelLayout, ReadCopiesOnlyWholeImagesWithinTheRecordedLength) {

@@ -24,8 +24,8 @@
 namespace {
 
 namespace ch = hostutil::channel;
-using testsupport::MakeBmp;
 using testsupport::ChildProcess;
+using testsupport::MakeBmp;
 using wincore::UniqueHandle;
 
 constexpr wchar_t kMutexName[] = L"ashgrove_shared_sm_mutex";
@@ -36,9 +36,7 @@ std::string Hash(const void* p, size_t n) {
     return b;
 }
 
-bool RunningOnWine() {
-    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
+bool RunningOnWine() { return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr; }
 
 // This process's own raw view of a mapping, for looking at (and tampering with) the
 // header the way another program could.
@@ -129,7 +127,8 @@ TEST_F(ChannelTest, ReaderCopiesRowsToItsOwnPitch) {
     std::vector<uint8_t> expected(200, 0xEE);
     std::memcpy(&expected[0], &image[54], 8);
     std::memcpy(&expected[100], &image[62], 8);
-    EXPECT_NE(PeerRead(100, 2).find("read 1 fnv=" + Hash(expected.data(), expected.size()) + "\nbytes=" + testsupport::HexLower(expected)),
+    EXPECT_NE(PeerRead(100, 2).find("read 1 fnv=" + Hash(expected.data(), expected.size()) +
+                                    "\nbytes=" + testsupport::HexLower(expected)),
               std::string::npos);
 
     // The creator reads its own channel the same way.
@@ -168,8 +167,8 @@ TEST_F(ChannelTest, ReaderCopiesRowsIntoPaddedAndBottomUpDestinations) {
             std::memcpy(&expected[at], &image[54 + i * row], row);
         }
         const std::string out = PeerRead(c.pitch, c.h);
-        EXPECT_NE(out.find("read 1 fnv=" + Hash(expected.data(), expected.size()) + "\nbytes=" +
-                           testsupport::HexLower(expected)),
+        EXPECT_NE(out.find("read 1 fnv=" + Hash(expected.data(), expected.size()) +
+                           "\nbytes=" + testsupport::HexLower(expected)),
                   std::string::npos)
             << out;
         api.closeSharedMemory();
@@ -180,8 +179,7 @@ TEST_F(ChannelTest, FullHdImagePassesBetweenProcesses) {
     ASSERT_TRUE(api.createSharedMemory(name.c_str(), 1920, 1080, 4));
     const auto image = MakeBmp(1920, 1080, 32, 9);
     ASSERT_TRUE(Write(image));
-    EXPECT_NE(PeerRead(7680, 1080).find("read 1 fnv=" + Hash(image.data() + 54, image.size() - 54)),
-              std::string::npos);
+    EXPECT_NE(PeerRead(7680, 1080).find("read 1 fnv=" + Hash(image.data() + 54, image.size() - 54)), std::string::npos);
 }
 
 TEST_F(ChannelTest, ReaderSkipsAndWriterWaitsWhileAnotherProcessHoldsTheMutex) {

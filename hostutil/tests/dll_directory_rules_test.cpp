@@ -18,9 +18,9 @@ TEST(DllDirectoryRules, OnlyFullyQualifiedPathsAreTaken) {
         {L"plugins", false},
         {L"..\\x", false},
         {L".\\plugins", false},
-        {L"\\x", false},   // the root of whatever drive is current
+        {L"\\x", false},  // the root of whatever drive is current
         {L"/x", false},
-        {L"C:x", false},   // the current directory of drive C:
+        {L"C:x", false},  // the current directory of drive C:
         {L"C:", false},
         {L"1:\\x", false},
         {L"", false},

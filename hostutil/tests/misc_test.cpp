@@ -66,7 +66,8 @@ TEST(Overlay, ThreeNamesOneFunctionAlwaysTrue) {
     EXPECT_EQ(reinterpret_cast<void*>(api.initOverlay), reinterpret_cast<void*>(api.presentOverlay));
     EXPECT_EQ(reinterpret_cast<void*>(api.initOverlay), reinterpret_cast<void*>(api.uninitOverlay));
     // Arguments are ignored; the caller removes them.
-    auto with_args = reinterpret_cast<bool(__cdecl*)(int, const char*, double)>(reinterpret_cast<void*>(api.initOverlay));
+    auto with_args =
+        reinterpret_cast<bool(__cdecl*)(int, const char*, double)>(reinterpret_cast<void*>(api.initOverlay));
     EXPECT_TRUE(with_args(1, "x", 2.0));
 }
 

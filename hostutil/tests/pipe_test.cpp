@@ -22,7 +22,8 @@ TEST(PipeClient, ServerReceivesExactlyTheRequest) {
     EXPECT_EQ(client.Output(), "Wrote 130 bytes \nresult 0\n");
     ASSERT_EQ(server.Wait(30000), 0);
     const std::string received = server.Output();
-    EXPECT_NE(received.find("received 130 hex=" + testsupport::HexLower(hostutil::BuildChatRequest()) + "\n"), std::string::npos)
+    EXPECT_NE(received.find("received 130 hex=" + testsupport::HexLower(hostutil::BuildChatRequest()) + "\n"),
+              std::string::npos)
         << received;
     EXPECT_NE(received.find("hex=7b"), std::string::npos) << "starts with {";
 }
@@ -42,7 +43,8 @@ TEST(PipeClient, ServerMayIdentifyButNeverImpersonateTheClient) {
         << "SECURITY_SQOS_PRESENT (0x100000) | SECURITY_IDENTIFICATION (0x10000), nothing else";
     ASSERT_EQ(server.Wait(30000), 0);
     const std::string received = server.Output();
-    EXPECT_NE(received.find("received 130 hex=" + testsupport::HexLower(hostutil::BuildChatRequest()) + "\n"), std::string::npos)
+    EXPECT_NE(received.find("received 130 hex=" + testsupport::HexLower(hostutil::BuildChatRequest()) + "\n"),
+              std::string::npos)
         << "not a byte of the request changes";
     const bool wine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     if (!wine) {

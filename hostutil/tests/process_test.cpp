@@ -69,8 +69,7 @@ TEST_F(ProcessTest, ListSkipsTheSnapshotsFirstEntryAndCarriesEveryField) {
     ASSERT_TRUE(::Process32FirstW(snapshot.get(), &first));
     PROCESSENTRY32W self{};
     self.dwSize = sizeof self;
-    while (::Process32NextW(snapshot.get(), &self) && self.th32ProcessID != ::GetCurrentProcessId()) {
-    }
+    while (::Process32NextW(snapshot.get(), &self) && self.th32ProcessID != ::GetCurrentProcessId()) {}
     ASSERT_EQ(self.th32ProcessID, ::GetCurrentProcessId());
 
     const json all = json::parse(api.getProcessInfo(L""));
@@ -198,7 +197,8 @@ TEST_F(ProcessTest, OpenProcessTakesACommandLineItMayNotWrite) {
     EXPECT_EQ(g_read_only_command_lines, 0) << "CreateProcessW was handed the client's read-only command line";
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(page)), text) << "the client's text is untouched";
     if (pid > 0) {
-        UniqueHandle started(::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+        UniqueHandle started(
+            ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
         ASSERT_TRUE(started);
         EXPECT_EQ(::WaitForSingleObject(started.get(), 20000), WAIT_OBJECT_0);
         DWORD code = 0;
@@ -236,7 +236,8 @@ TEST_F(ProcessTest, WaitProcessCallsBackZeroOnAnotherThreadWhenTheProcessEnds) {
     EXPECT_NE(result.thread, ::GetCurrentThreadId());
     EXPECT_EQ(child->Wait(1000), 7) << "the process ended by itself";
     ASSERT_EQ(worker.size(), 1u) << "one worker per wait";
-    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::AllEnded(worker); })) << "the worker ends after its callback";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::AllEnded(worker); }))
+        << "the worker ends after its callback";
     EXPECT_EQ(result.calls, 1);
 }
 

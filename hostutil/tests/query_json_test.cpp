@@ -41,8 +41,8 @@ TEST(QueryJson, DumpEscapesOnlyQuoteBackslashAndControlCharacters) {
 
 TEST(QueryJson, WindowEntriesKeepTheirOrderAndSortTheirKeys) {
     EXPECT_EQ(WindowListJson({}), "[]");
-    const std::string text = WindowListJson({{"Notepad", "notepad.exe", 4294967295u, "无标题 - 记事本"},
-                                             {"Shell_TrayWnd", "explorer.exe", 1234, ""}});
+    const std::string text = WindowListJson(
+        {{"Notepad", "notepad.exe", 4294967295u, "无标题 - 记事本"}, {"Shell_TrayWnd", "explorer.exe", 1234, ""}});
     EXPECT_EQ(text,
               R"([{"class":"Notepad","szExeFile":"notepad.exe","th32ProcessID":4294967295,"title":"无标题 - 记事本"},)"
               R"({"class":"Shell_TrayWnd","szExeFile":"explorer.exe","th32ProcessID":1234,"title":""}])");

@@ -24,16 +24,16 @@ TEST(TrayBase64, DecodesBothAlphabetsAndBothPaddings) {
         {"TWFu", "Man"},
         {"TWE=", "Ma"},
         {"TWE.", "Ma"},
-        {"TWE", "Ma"},              // length need not be a multiple of four
+        {"TWE", "Ma"},  // length need not be a multiple of four
         {"TQ==", "M"},
         {"TQ..", "M"},
         {"TQ", "M"},
-        {"TQ=x", "M"},              // after a padded third character the fourth is not read
+        {"TQ=x", "M"},  // after a padded third character the fourth is not read
         {"TW.u", "M"},
         {"+/-_", std::string("\xFB\xFF\xBF", 3)},  // "+" and "-" are 62, "/" and "_" 63
         {"++--", std::string("\xFB\xEF\xBE", 3)},
         {"TWFuTWFu", "ManMan"},
-        {"TQ==TWFu", "MMan"},       // padding ends a group, not the text
+        {"TQ==TWFu", "MMan"},  // padding ends a group, not the text
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -42,8 +42,8 @@ TEST(TrayBase64, DecodesBothAlphabetsAndBothPaddings) {
 }
 
 TEST(TrayBase64, RejectsAnythingElseWhereAnAlphabetCharacterIsRequired) {
-    for (const char* text : {"T", "TWFuT", "TWFu\nTWFu", "TWFu TWFu", "TW\r\n", "=WFu", "T=Fu", "TWF!",
-                             "TWFu====", "\xC3\xA9XYZ"}) {
+    for (const char* text :
+         {"T", "TWFuT", "TWFu\nTWFu", "TWFu TWFu", "TW\r\n", "=WFu", "T=Fu", "TWF!", "TWFu====", "\xC3\xA9XYZ"}) {
         SCOPED_TRACE(text);
         const char* error = nullptr;
         EXPECT_FALSE(DecodeTrayBase64(text, &error));

@@ -197,8 +197,8 @@ TEST_F(TrayTest, TipHideShowAndImages) {
     EXPECT_FALSE(api.core_SetTrayIconFromBase64("TWFu")) << "valid text, not an image";
 
     const std::wstring file = testsupport::ArtifactDir() + L"\\tray-icon-test.png";
-    std::ofstream(wincore::WideToUtf8(file), std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                                      static_cast<std::streamsize>(png.size()));
+    std::ofstream(wincore::WideToUtf8(file), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     EXPECT_TRUE(api.core_SetTrayIconFromFile(file.c_str()));
     EXPECT_TRUE(api.core_SetTrayIconFromFile(L"C:\\no\\such\\icon.png")) << "true, with no image shown";
 }
@@ -515,8 +515,7 @@ decltype(&std::calloc) g_real_calloc = nullptr;
 decltype(&std::realloc) g_real_realloc = nullptr;
 bool FailThisAllocation() {
     int left = g_failing_allocations.load();
-    while (left > 0 && !g_failing_allocations.compare_exchange_weak(left, left - 1)) {
-    }
+    while (left > 0 && !g_failing_allocations.compare_exchange_weak(left, left - 1)) {}
     return left > 0;
 }
 void* __cdecl FailingMalloc(size_t n) { return FailThisAllocation() ? nullptr : g_real_malloc(n); }

@@ -16,11 +16,11 @@ TEST(WindowRules, ToolWindowsAreJudgedByTheToolFlagAlone) {
         std::uint32_t style, ex_style;
         bool tool, child, kept;
     } cases[] = {
-        {kVisible, 0, false, false, true},         {kVisible, 0, true, true, true},
-        {kChild, 0, false, false, false},          {kChild, 0, false, true, true},
-        {kChild, 0, true, false, false},           {kVisible, kTool, false, false, false},
-        {kVisible, kTool, true, false, true},      {kChild, kTool, false, true, false},
-        {kChild, kTool, true, false, true},        {kVisible, 0x8u /* topmost */, false, false, true},
+        {kVisible, 0, false, false, true},    {kVisible, 0, true, true, true},
+        {kChild, 0, false, false, false},     {kChild, 0, false, true, true},
+        {kChild, 0, true, false, false},      {kVisible, kTool, false, false, false},
+        {kVisible, kTool, true, false, true}, {kChild, kTool, false, true, false},
+        {kChild, kTool, true, false, true},   {kVisible, 0x8u /* topmost */, false, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.style << " " << c.ex_style << " " << c.tool << c.child);

@@ -70,10 +70,9 @@ TEST_F(WindowInfoTest, HelperWindowsCarryTheStylesUnderTest) {
 
 TEST_F(WindowInfoTest, EntryCarriesEscapedTitleClassOwnerAndExeFile) {
     const std::string text = Raw(L"", Class(L"Main"), false, false);
-    const std::string expected = R"([{"class":"HostutilProbe.Main.)" + utag +
-                                 R"(","szExeFile":"hostutil_window_host.exe","th32ProcessID":)" +
-                                 std::to_string(host->pid()) +
-                                 R"(,"title":"探针窗口 \"引号\" C:\\dir\\file\nsecond line )" + utag + R"("}])";
+    const std::string expected =
+        R"([{"class":"HostutilProbe.Main.)" + utag + R"(","szExeFile":"hostutil_window_host.exe","th32ProcessID":)" +
+        std::to_string(host->pid()) + R"(,"title":"探针窗口 \"引号\" C:\\dir\\file\nsecond line )" + utag + R"("}])";
     EXPECT_EQ(text, expected);
 }
 
@@ -170,7 +169,7 @@ public:
             HWND window = ShowProbe(m_class, m_title);
             ::SetEvent(m_ready.get());
             ::WaitForSingleObject(m_release.get(), 120000);  // busy: no message is dispatched
-            testsupport::PumpMessages();                      // what was sent meanwhile
+            testsupport::PumpMessages();                     // what was sent meanwhile
             ::DestroyWindow(window);
         });
     }

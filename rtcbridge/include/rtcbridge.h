@@ -141,13 +141,12 @@ typedef int32_t(__cdecl* PFN_loginMultiRoom)(const char* roomId, const char* use
 typedef int32_t(__cdecl* PFN_mutePublishStreamAudio)(int32_t mute, int32_t channel);
 typedef int32_t(__cdecl* PFN_startPublishingStream)(const char* streamId, int32_t channel);
 typedef int32_t(__cdecl* PFN_stopPublishingStream)(int32_t channel);
-typedef int32_t(__cdecl* PFN_startPlayingStream)(const char* streamId, const char* unused1,
-                                                 const char* unused2);
+typedef int32_t(__cdecl* PFN_startPlayingStream)(const char* streamId, const char* unused1, const char* unused2);
 typedef int32_t(__cdecl* PFN_stopPlayingStream)(const char* streamId);
 typedef int32_t(__cdecl* PFN_setAudioConfig)(int32_t bitrate, int32_t channels, int32_t codecId);
 typedef int32_t(__cdecl* PFN_setAudioCaptureStereoMode)(int32_t mode);
-typedef int32_t(__cdecl* PFN_SetEffect)(int32_t echoCancellation, int32_t gainControl,
-                                        int32_t noiseSuppression, int32_t transientNoiseSuppression);
+typedef int32_t(__cdecl* PFN_SetEffect)(int32_t echoCancellation, int32_t gainControl, int32_t noiseSuppression,
+                                        int32_t transientNoiseSuppression);
 typedef int32_t(__cdecl* PFN_startSoundLevelMonitor)(int32_t enable, uint32_t intervalMs);
 typedef int32_t(__cdecl* PFN_muteMicrophone)(int32_t mute);
 typedef int32_t(__cdecl* PFN_muteSpeaker)(int32_t mute);

@@ -58,9 +58,9 @@ TEST(EngineConfig, PairsThatWouldChangeTheJoinedTextAreFlagged) {
     } cases[] = {
         {R"([{"key":"a","value":"1"},{"key":"b","value":"x y/z"}])", true},
         {R"([{"key":"a","value":""},{"value":"no key"}])", true},
-        {R"([{"key":"a","value":"1;b=2"}])", false},      // would add the pair b=2
+        {R"([{"key":"a","value":"1;b=2"}])", false},  // would add the pair b=2
         {R"([{"key":"a;b","value":"1"}])", false},
-        {R"([{"key":"a=b","value":"1"}])", false},        // would read as a = "b=1"
+        {R"([{"key":"a=b","value":"1"}])", false},  // would read as a = "b=1"
         {R"([{"key":"a","value":"x=y"}])", false},
         {R"([{"key":"a","value":"1\u0000"},{"key":"b","value":"2"}])", false},  // would cut b off
         {R"([{"key":"a\u0000b","value":"1"}])", false},

@@ -55,7 +55,9 @@ inline void Record(std::vector<Event>& into, const char* name, int32_t reserved,
     g_inside.fetch_sub(1);
 }
 
-inline void __cdecl OnEvent(const char* name, int32_t reserved, const char* payload) { Record(g_events, name, reserved, payload); }
+inline void __cdecl OnEvent(const char* name, int32_t reserved, const char* payload) {
+    Record(g_events, name, reserved, payload);
+}
 inline void __cdecl OnEventSecond(const char* name, int32_t reserved, const char* payload) {
     Record(g_second, name, reserved, payload);
 }

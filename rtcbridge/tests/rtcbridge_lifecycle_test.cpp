@@ -121,7 +121,11 @@ TEST_F(RtcBridgeTest, NullTextsAreRefusedBeforeAnythingReachesTheEngine) {
     };
     const char* n = nullptr;
     const std::vector<Row> rows = {
-        {"setLogFile(path)", [&] { setLogFile(n); return 0; }},
+        {"setLogFile(path)",
+         [&] {
+             setLogFile(n);
+             return 0;
+         }},
         {"ZegoInit(credential)", [&] { return ZegoInit(1, n, 0); }},
         {"setEngineConfig(config)", [&] { return setEngineConfig(n); }},
         {"loginRoom(roomId)", [&] { return loginRoom(n, "u1", "t"); }},

@@ -109,7 +109,7 @@ TEST_F(RtcBridgeTest, AudioAndDeviceExportsReachTheEngineInOrder) {
     Take();
     EXPECT_EQ(setAudioConfig(96, 2, 3), 1);
     EXPECT_EQ(setAudioCaptureStereoMode(2), 1);
-    EXPECT_EQ(SetEffect(1, 0, 0x100, 1), 1);  // flags: any non-zero 32-bit value is true
+    EXPECT_EQ(SetEffect(1, 0, 0x100, 1), 1);           // flags: any non-zero 32-bit value is true
     EXPECT_EQ(startSoundLevelMonitor(0x100, 500), 1);  // lowest byte 0: stop, interval ignored
     EXPECT_EQ(startSoundLevelMonitor(1, 200), 1);
     EXPECT_EQ(muteMicrophone(2), 1);
@@ -141,7 +141,8 @@ TEST_F(RtcBridgeTest, AudioAndDeviceExportsReachTheEngineInOrder) {
     std::vector<std::string> effects;
     for (const auto& e : Take()) {
         if (e.name == "onApiCalledResult" && e.payload.find("::enable") != std::string::npos)
-            effects.push_back(e.payload.substr(e.payload.find("::enable") + 2, e.payload.find("\",\"info") - e.payload.find("::enable") - 2));
+            effects.push_back(e.payload.substr(e.payload.find("::enable") + 2,
+                                               e.payload.find("\",\"info") - e.payload.find("::enable") - 2));
     }
     EXPECT_EQ(effects, (std::vector<std::string>{"enableAEC", "enableAGC", "enableANS", "enableTransientANS"}));
 }

@@ -93,8 +93,7 @@ TEST_F(RtcBridgeTest, EveryEventKindIsWrittenByteForByte) {
          "12.500000"},
         {[&] { return CONTROL(zego_test_inject_remote_sound_levels)(levels, 3); }, "onRemoteSoundLevelUpdate",
          "[{\"soundLevel\":12.50,\"userId\":\"s9\"}]\n"},
-        {[&] { return CONTROL(zego_test_inject_remote_sound_levels)(zeros, 2); }, "onRemoteSoundLevelUpdate",
-         "null\n"},
+        {[&] { return CONTROL(zego_test_inject_remote_sound_levels)(zeros, 2); }, "onRemoteSoundLevelUpdate", "null\n"},
         {[&] { return CONTROL(zego_test_inject_remote_sound_levels)(nullptr, 0); }, "onRemoteSoundLevelUpdate",
          "null\n"},
     };
@@ -173,7 +172,8 @@ TEST_F(RtcBridgeTest, CapturedSoundLevelIsWrittenWithAPointWhateverTheLocale) {
     auto inject = Engine<decltype(&zego_test_inject_captured_sound_level)>("zego_test_inject_captured_sound_level");
     const zego_publish_stream_quality pq{25, 0.5, 1, 1024.0, 12.5};
     ASSERT_EQ(inject(12.5f), 0);
-    ASSERT_EQ(Engine<decltype(&zego_test_inject_publisher_quality)>("zego_test_inject_publisher_quality")("s9", &pq), 0);
+    ASSERT_EQ(Engine<decltype(&zego_test_inject_publisher_quality)>("zego_test_inject_publisher_quality")("s9", &pq),
+              0);
     Settle();
     std::setlocale(LC_ALL, "C");
     std::vector<std::string> payloads;  // the injected two (the service's own records name s1)
@@ -181,10 +181,10 @@ TEST_F(RtcBridgeTest, CapturedSoundLevelIsWrittenWithAPointWhateverTheLocale) {
         if (e.name == "onCapturedSoundLevelUpdate" || e.payload.find("\"s9\"") != std::string::npos)
             payloads.push_back(e.payload);
     }
-    EXPECT_EQ(payloads, (std::vector<std::string>{
-                            "12.500000",
-                            "{\"audioSendBytes\":12.50,\"level\":1,\"packetLostRate\":0.50,\"rtt\":25,"
-                            "\"streamID\":\"s9\",\"totalSendBytes\":1024.0}\n"}));
+    EXPECT_EQ(payloads,
+              (std::vector<std::string>{"12.500000",
+                                        "{\"audioSendBytes\":12.50,\"level\":1,\"packetLostRate\":0.50,\"rtt\":25,"
+                                        "\"streamID\":\"s9\",\"totalSendBytes\":1024.0}\n"}));
 }
 
 }  // namespace

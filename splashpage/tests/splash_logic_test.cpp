@@ -38,9 +38,8 @@ TEST(SplashStatus, DotsCycleEightThenSevenPaintsPerDot) {
     }
     const std::wstring one = L"正在启动.", two = L"正在启动..", three = L"正在启动...", none = L"正在启动";
     const std::vector<std::pair<std::wstring, int>> expected = {
-        {one, 8}, {two, 7}, {three, 7}, {none, 1},
-        {one, 7}, {two, 7}, {three, 7}, {none, 1},
-        {one, 7}, {two, 7}, {three, 1},
+        {one, 8},   {two, 7},  {three, 7}, {none, 1}, {one, 7},   {two, 7},
+        {three, 7}, {none, 1}, {one, 7},   {two, 7},  {three, 1},
     };
     EXPECT_EQ(runs, expected);
 }
@@ -52,8 +51,8 @@ TEST(SplashStatus, TickBoundaries) {
         int next;
     };
     const Case cases[] = {
-        {0, L"正在启动.", 1},   {7, L"正在启动.", 8},     {8, L"正在启动..", 9},  {14, L"正在启动..", 15},
-        {15, L"正在启动...", 16}, {21, L"正在启动...", 22}, {22, L"正在启动", 1}, {28, L"正在启动", 1},
+        {0, L"正在启动.", 1},     {7, L"正在启动.", 8},     {8, L"正在启动..", 9}, {14, L"正在启动..", 15},
+        {15, L"正在启动...", 16}, {21, L"正在启动...", 22}, {22, L"正在启动", 1},  {28, L"正在启动", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tick);

@@ -10,16 +10,32 @@ static void __cdecl OnEvent(const char* eventName, int32_t reserved, const char*
 }
 
 int main(void) {
-    const void* bound[] = {
-        (const void*)&InitDLL, (const void*)&SetCallBack, (const void*)&SetLogPath, (const void*)&setLogFile,
-        (const void*)&ZegoInit, (const void*)&ZegoUnInit, (const void*)&setEngineConfig, (const void*)&loginRoom,
-        (const void*)&logoutRoom, (const void*)&switchRoom, (const void*)&loginMultiRoom,
-        (const void*)&mutePublishStreamAudio, (const void*)&startPublishingStream,
-        (const void*)&stopPublishingStream, (const void*)&startPlayingStream, (const void*)&stopPlayingStream,
-        (const void*)&setAudioConfig, (const void*)&setAudioCaptureStereoMode, (const void*)&SetEffect,
-        (const void*)&startSoundLevelMonitor, (const void*)&muteMicrophone, (const void*)&muteSpeaker,
-        (const void*)&isMicrophoneMuted, (const void*)&isSpeakerMuted, (const void*)&setAudioDeviceVolume,
-        (const void*)&getAudioDeviceVolume};
+    const void* bound[] = {(const void*)&InitDLL,
+                           (const void*)&SetCallBack,
+                           (const void*)&SetLogPath,
+                           (const void*)&setLogFile,
+                           (const void*)&ZegoInit,
+                           (const void*)&ZegoUnInit,
+                           (const void*)&setEngineConfig,
+                           (const void*)&loginRoom,
+                           (const void*)&logoutRoom,
+                           (const void*)&switchRoom,
+                           (const void*)&loginMultiRoom,
+                           (const void*)&mutePublishStreamAudio,
+                           (const void*)&startPublishingStream,
+                           (const void*)&stopPublishingStream,
+                           (const void*)&startPlayingStream,
+                           (const void*)&stopPlayingStream,
+                           (const void*)&setAudioConfig,
+                           (const void*)&setAudioCaptureStereoMode,
+                           (const void*)&SetEffect,
+                           (const void*)&startSoundLevelMonitor,
+                           (const void*)&muteMicrophone,
+                           (const void*)&muteSpeaker,
+                           (const void*)&isMicrophoneMuted,
+                           (const void*)&isSpeakerMuted,
+                           (const void*)&setAudioDeviceVolume,
+                           (const void*)&getAudioDeviceVolume};
     EventCallback callback = OnEvent;
     InitDLL();
     SetCallBack(&callback);

@@ -97,9 +97,9 @@ HWND WaitForVisibleThreadWindow(DWORD thread_id, unsigned timeout_ms) {
 std::wstring SaveScreenshot(const Image& image, const std::wstring& name, const std::wstring& dir) {
     const std::wstring path = (dir.empty() ? ArtifactDir() : dir) + L"\\" + name + L".png";
     testsupport::WritePngFile(wincore::WideToUtf8(path), static_cast<std::uint32_t>(image.width),
-                           static_cast<std::uint32_t>(image.height),
-                           reinterpret_cast<const std::uint8_t*>(image.pixels.data()),
-                           static_cast<size_t>(image.width) * 4, testsupport::PixelOrder::Bgrx);
+                              static_cast<std::uint32_t>(image.height),
+                              reinterpret_cast<const std::uint8_t*>(image.pixels.data()),
+                              static_cast<size_t>(image.width) * 4, testsupport::PixelOrder::Bgrx);
     return path;
 }
 

@@ -5,12 +5,12 @@
  * One per prefix (a named mutex); ended by `wineserver -k` (tools/services.sh stop). */
 #include <windows.h>
 
-static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
-    return DefWindowProcW(hwnd, msg, wp, lp);
-}
+static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcW(hwnd, msg, wp, lp); }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE prev, PWSTR cmd, int show) {
-    (void)prev; (void)cmd; (void)show;
+    (void)prev;
+    (void)cmd;
+    (void)show;
     HANDLE once = CreateMutexW(NULL, TRUE, L"Local\\torvia-desktop-keeper");
     if (!once || GetLastError() == ERROR_ALREADY_EXISTS) return 0;
     /* A window that is never shown: the thread is the desktop's client, nothing appears

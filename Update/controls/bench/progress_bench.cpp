@@ -38,8 +38,8 @@ int wmain() {
     wincore::GdiplusSession gdiplus;
     INITCOMMONCONTROLSEX icc{sizeof icc, ICC_PROGRESS_CLASS};
     ::InitCommonControlsEx(&icc);
-    HWND top = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 200, nullptr, nullptr, nullptr,
-                                 nullptr);
+    HWND top =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 800, 200, nullptr, nullptr, nullptr, nullptr);
     auto child = [&](const wchar_t* cls, int x) {
         return ::CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE, x, 0, 360, 120, top, nullptr, nullptr, nullptr);
     };

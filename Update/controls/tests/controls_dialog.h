@@ -30,10 +30,10 @@
 
 namespace update_controls_test {
 
+using testsupport::Image;
 using update::CxButton;
 using update::CxProgressCtrl;
 using update::CxStatic;
-using testsupport::Image;
 namespace pic = update_skin::picture;
 
 constexpr UINT kIddControls = 300;
@@ -50,7 +50,9 @@ inline bool NeedsPaint(HWND hwnd) {
 }
 
 // Runs this thread's messages until every paint of `hwnd` and its children is done.
-inline void PumpPainted(HWND hwnd) { EXPECT_TRUE(PumpUntil([&] { return !NeedsPaint(hwnd); }, 5000)); }
+inline void PumpPainted(HWND hwnd) {
+    EXPECT_TRUE(PumpUntil([&] { return !NeedsPaint(hwnd); }, 5000));
+}
 
 // A control's client area as painted now (pending paints done first).
 inline Image Shot(HWND hwnd) {
@@ -59,7 +61,9 @@ inline Image Shot(HWND hwnd) {
     return testsupport::CaptureWindow(hwnd, true);
 }
 
-inline void Save(const Image& img, const std::wstring& name) { testsupport::SaveScreenshot(img, L"update_controls_" + name); }
+inline void Save(const Image& img, const std::wstring& name) {
+    testsupport::SaveScreenshot(img, L"update_controls_" + name);
+}
 
 // ---- the test dialog ----------------------------------------------------------------
 

@@ -78,8 +78,9 @@ TEST_F(ButtonTest, EveryButtonShowsItsPicturesForNormalPressedAndHoverFromRealMo
         EXPECT_TRUE(PumpUntil([&] { return b.m_bHover; })) << "WM_MOUSEHOVER after TrackMouseEvent";
         EXPECT_EQ(b.m_nState, CxButton::STATE_HOVER);
         EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
-        EXPECT_EQ(b.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(b.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
-                  TRUE);
+        EXPECT_EQ(
+            b.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(b.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)),
+            TRUE);
         shot = Shot(b);
         // Without a hover picture the button keeps the picture it drew last.
         EXPECT_EQ(Classify(shot, looks), has_hover ? 2 : 0);
@@ -161,7 +162,8 @@ TEST_F(ButtonTest, RealPointerFromXdotoolHoversPressesAndClicks) {
     EXPECT_EQ(Classify(shot, looks), 1);
     Save(shot, L"xdotool_browse_pressed");
 
-    ASSERT_TRUE(PumpUntil([&] { return dlg.clicks[IDC_BTN_BROWSE] == 1; }, 5000)) << "a real click is a standard BN_CLICKED";
+    ASSERT_TRUE(PumpUntil([&] { return dlg.clicks[IDC_BTN_BROWSE] == 1; }, 5000))
+        << "a real click is a standard BN_CLICKED";
     EXPECT_EQ(b.m_nState, CxButton::STATE_NORMAL);
     EXPECT_EQ(Classify(Shot(b), looks), 0);
 

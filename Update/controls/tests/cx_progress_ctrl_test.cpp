@@ -78,8 +78,11 @@ TEST_F(ProgressTest, FillIndicatorAndTextFollowThePosition) {
         const wchar_t* name;
     };
     const Case cases[] = {
-        {0, L"", L"0"},      {5, L"", L"5_fill_18px"}, {42, L"", L"42"},
-        {100, L"", L"100"},  {100, L"正在安装程序...", L"100_caption"},
+        {0, L"", L"0"},
+        {5, L"", L"5_fill_18px"},
+        {42, L"", L"42"},
+        {100, L"", L"100"},
+        {100, L"正在安装程序...", L"100_caption"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "position " << c.pos << (c.caption[0] ? " with caption" : ""));

@@ -168,8 +168,8 @@ std::wstring WriteBitmapFile(const std::wstring& name, std::uint8_t r, std::uint
 }
 
 int CountColour(const Image& img, std::uint32_t rgb) {
-    return static_cast<int>(std::count_if(img.pixels.begin(), img.pixels.end(),
-                                          [&](std::uint32_t c) { return Near(c, rgb, 8); }));
+    return static_cast<int>(
+        std::count_if(img.pixels.begin(), img.pixels.end(), [&](std::uint32_t c) { return Near(c, rgb, 8); }));
 }
 
 TEST_F(StaticTest, ADroppedBmpFileBecomesTheStretchedBackground) {

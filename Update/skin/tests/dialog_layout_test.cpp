@@ -54,8 +54,8 @@ TEST(DialogLayout, EmptyStaticsCoverNothing) {
         for (bool collapsed : {true, false}) {
             const auto l = ComputeDialogLayout(640, h, collapsed, true);
             const Rect window{0, 0, 640, h};
-            const Rect controls[] = {l.progress.rect, l.install.rect, l.install_dir.rect, l.browse.rect,
-                                     l.close.rect, l.minimize.rect, l.agreement.rect, l.custom.rect};
+            const Rect controls[] = {l.progress.rect, l.install.rect,  l.install_dir.rect, l.browse.rect,
+                                     l.close.rect,    l.minimize.rect, l.agreement.rect,   l.custom.rect};
             auto overlaps = [](const Rect& a, const Rect& b) {
                 return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
             };
@@ -92,9 +92,9 @@ TEST(ButtonStates, HoverPressReleaseAndLeave) {
 
     EXPECT_TRUE(MouseHover(m));
     EXPECT_EQ(m.state, kStateHover);
-    EXPECT_TRUE(NeedsTracking(m));     // the next move asks again
+    EXPECT_TRUE(NeedsTracking(m));  // the next move asks again
     TrackingRequested(m, true);
-    EXPECT_FALSE(MouseHover(m));       // hover enters once per visit
+    EXPECT_FALSE(MouseHover(m));  // hover enters once per visit
 
     LeftButtonDown(m);
     EXPECT_EQ(m.state, kStatePressed);
@@ -107,7 +107,7 @@ TEST(ButtonStates, HoverPressReleaseAndLeave) {
     EXPECT_EQ(m.state, kStateNormal);
     EXPECT_FALSE(m.hover);
     EXPECT_TRUE(NeedsTracking(m));
-    EXPECT_TRUE(MouseHover(m));        // back again: hover shows
+    EXPECT_TRUE(MouseHover(m));  // back again: hover shows
     EXPECT_EQ(m.state, kStateHover);
 
     ButtonMouse failed;

@@ -22,11 +22,11 @@ TEST(ProgressPaint, IndicatorBarAndTextAtTheTabledPositions) {
         Point text_origin;
     };
     const Case cases[] = {
-        {0, -45, false, L"0%", {170, 68}},     // boat wholly left of the control
-        {1, -41, false, L"1%", {170, 68}},     // 3.6 - 45 = -41.4 truncates toward zero
-        {5, -27, false, L"5%", {170, 68}},     // 18 px of fill: track only
-        {6, -23, true, L"6%", {170, 68}},      // 21.6 px of fill: white shows
-        {42, 106, true, L"42%", {170, 68}},    // 151.2 - 45
+        {0, -45, false, L"0%", {170, 68}},   // boat wholly left of the control
+        {1, -41, false, L"1%", {170, 68}},   // 3.6 - 45 = -41.4 truncates toward zero
+        {5, -27, false, L"5%", {170, 68}},   // 18 px of fill: track only
+        {6, -23, true, L"6%", {170, 68}},    // 21.6 px of fill: white shows
+        {42, 106, true, L"42%", {170, 68}},  // 151.2 - 45
         {99, 311, true, L"99%", {170, 68}},
     };
     for (const auto& c : cases) {

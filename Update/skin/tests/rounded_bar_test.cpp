@@ -51,11 +51,9 @@ TEST(RoundedBar, FillEndsAtTheProgressPointWithItsOwnCorners) {
         float right;
     };
     const Case cases[] = {
-        {0.0, false, 0},
-        {5 / 100.0, false, 18},            // 18 px: right - 9 == 0 + 9, not strictly more
-        {6 / 100.0, true, 21.6f},          // the first percent that shows white
-        {0.42, true, 151.2f},
-        {1.0, true, 360},
+        {0.0, false, 0},          {5 / 100.0, false, 18},  // 18 px: right - 9 == 0 + 9, not strictly more
+        {6 / 100.0, true, 21.6f},                          // the first percent that shows white
+        {0.42, true, 151.2f},     {1.0, true, 360},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fraction);

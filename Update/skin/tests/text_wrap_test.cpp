@@ -106,8 +106,7 @@ TEST(TextWrap, DrawTextFlagsFromStyleBits) {
 TEST(TextWrap, LineRectsStackAndCentreVertically) {
     const Edges rc{5, 10, 105, 110};
     using V = std::vector<Edges>;
-    EXPECT_EQ(update_skin::LineRects(rc, 3, 16, 0),
-              (V{{5, 10, 105, 110}, {5, 26, 105, 110}, {5, 42, 105, 110}}));
+    EXPECT_EQ(update_skin::LineRects(rc, 3, 16, 0), (V{{5, 10, 105, 110}, {5, 26, 105, 110}, {5, 42, 105, 110}}));
     // s = 100 - 48 = 52: the block starts 26 below the top.
     EXPECT_EQ(update_skin::LineRects(rc, 3, 16, update_skin::style::kCenterImage),
               (V{{5, 36, 105, 110}, {5, 52, 105, 110}, {5, 68, 105, 110}}));
@@ -123,9 +122,15 @@ TEST(TextWrap, OnlyBmpFilesAreTakenAsBackground) {
         bool ok;
     };
     const Case cases[] = {
-        {L"C:\\pics\\sky.bmp", true},  {L"C:\\pics\\SKY.BMP", true}, {L"a.Bmp", true},
-        {L"C:\\pics\\sky.png", false}, {L"sky.bmp.txt", false},      {L"C:\\x.bmp\\file", false},
-        {L"bmp", false},               {L"sky.bmpx", false},         {L"sky.", false},
+        {L"C:\\pics\\sky.bmp", true},
+        {L"C:\\pics\\SKY.BMP", true},
+        {L"a.Bmp", true},
+        {L"C:\\pics\\sky.png", false},
+        {L"sky.bmp.txt", false},
+        {L"C:\\x.bmp\\file", false},
+        {L"bmp", false},
+        {L"sky.bmpx", false},
+        {L"sky.", false},
         {L"", false},
     };
     for (const auto& c : cases) {

@@ -53,7 +53,7 @@ using namespace update_e2e;
 
 // Every name planted: the four the updater would have loaded from its folder, and the
 // other system DLLs outside KnownDLLs it uses.
-constexpr const wchar_t* kPlanted[] = {L"version.dll", L"winhttp.dll", L"uxtheme.dll", L"dwmapi.dll",
+constexpr const wchar_t* kPlanted[] = {L"version.dll",  L"winhttp.dll", L"uxtheme.dll", L"dwmapi.dll",
                                        L"wintrust.dll", L"crypt32.dll", L"gdiplus.dll", L"comctl32.dll"};
 
 // Under Wine: looked for in the program's folder by Wine itself (see above).
@@ -75,8 +75,8 @@ std::set<std::wstring> KnownDlls() {
     for (DWORD i = 0;; ++i) {
         wchar_t name[256], value[MAX_PATH] = {};
         DWORD nameLen = 256, valueSize = sizeof(value) - sizeof(wchar_t), type = 0;
-        if (::RegEnumValueW(key.get(), i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(value),
-                            &valueSize) != ERROR_SUCCESS)
+        if (::RegEnumValueW(key.get(), i, name, &nameLen, nullptr, &type, reinterpret_cast<BYTE*>(value), &valueSize) !=
+            ERROR_SUCCESS)
             break;
         if (type == REG_SZ) out.insert(Lower(value));
     }
@@ -92,8 +92,8 @@ public:
     NativeFirst(const std::wstring& program, const std::set<std::wstring>& names) {
         if (!UnderWine() || names.empty()) return;
         m_key = L"Software\\Wine\\AppDefaults\\" + program;
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, (m_key + L"\\DllOverrides").c_str(), 0, nullptr, 0, KEY_WRITE,
-                              nullptr, m_overrides.put(), nullptr) != ERROR_SUCCESS)
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, (m_key + L"\\DllOverrides").c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                              m_overrides.put(), nullptr) != ERROR_SUCCESS)
             return;
         static const wchar_t kOrder[] = L"native,builtin";
         for (const auto& name : names) {
@@ -220,10 +220,10 @@ TEST(UpdateDllSearch, AProgramThatDoesNotRestrictItsSearchTakesPlantedDlls) {
         bool nativeFirst;
         std::set<std::wstring> taken;
     };
-    const std::vector<Case> cases =
-        UnderWine() ? std::vector<Case>{{"the test's load order", true, NativeFirstNames()},
-                                        {"Wine's default load order", false, {L"dwmapi.dll"}}}
-                    : std::vector<Case>{{"Windows", false, notKnown}};
+    const std::vector<Case> cases = UnderWine()
+                                        ? std::vector<Case>{{"the test's load order", true, NativeFirstNames()},
+                                                            {"Wine's default load order", false, {L"dwmapi.dll"}}}
+                                        : std::vector<Case>{{"Windows", false, notKnown}};
     for (const auto& c : cases) {
         folder.ClearRecords();
         const NativeFirst order(L"dll_probe.exe", c.nativeFirst ? NativeFirstNames() : std::set<std::wstring>{});
@@ -286,7 +286,8 @@ TEST(UpdateDllSearch, NoDllIsTakenFromTheUpdatersFolderThroughAWholeUpdate) {
     for (const wchar_t* name : kPlanted) {
         if (!seen.count(name)) continue;
         const bool wines = UnderWine() && WineLoadsItself(name);
-        std::printf("%ls: %ls%s\n", name, seen[name].c_str(), wines ? " (Wine's own DLL, named after the planted file)" : "");
+        std::printf("%ls: %ls%s\n", name, seen[name].c_str(),
+                    wines ? " (Wine's own DLL, named after the planted file)" : "");
     }
     const std::wstring planted = Lower(folder.Dir()) + L"\\";
     for (const auto& name : during) {

@@ -89,8 +89,8 @@ int wmain() {
     Log(std::wstring(L"installer rename=") + Outcome(renamed));
     if (renamed) ::MoveFileExW(moved.c_str(), self, 0);
     {
-        const wincore::UniqueHandle d(::CreateFileW(self, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                    nullptr, OPEN_EXISTING, 0, nullptr));
+        const wincore::UniqueHandle d(::CreateFileW(
+            self, DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
         Log(std::wstring(L"installer delete=") + Outcome(static_cast<bool>(d)));
     }
 

@@ -250,8 +250,8 @@ TEST(UpdateE2E, NoCommandLineAndNoClientWaitsForTheUser) {
     run.Start(L"");
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
-    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL)));   // install button waits
-    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, IDC_PROGRESS)));  // no progress yet
+    EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL)));  // install button waits
+    EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, IDC_PROGRESS)));    // no progress yet
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(run.Wait(), 0);
     // No flow ever ran: the ordinary end (this also shows the probe works).
@@ -287,7 +287,8 @@ void ManualInstall(UpdateRun& run, const std::wstring& box) {
     HWND dlg = run.Dialog();
     ASSERT_TRUE(dlg);
     ::SetDlgItemTextW(dlg, IDC_EDIT_INSTALL_DIR, box.c_str());
-    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_INSTALL, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_BTN_INSTALL)));
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_INSTALL, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDC_BTN_INSTALL)));
     ASSERT_EQ(run.WaitNoBox(), 0);
     ASSERT_TRUE(run.WaitLog("client cwd=")) << run.Log();
 }
@@ -331,9 +332,8 @@ std::wstring AccessListOf(const std::wstring& path) {
                                 nullptr, nullptr, nullptr, nullptr, &sd) != ERROR_SUCCESS)
         return L"<unreadable>";
     LPWSTR text = nullptr;
-    ::ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1,
-                                                           OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text,
-                                                           nullptr);
+    ::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+        sd, SDDL_REVISION_1, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &text, nullptr);
     const std::wstring out = text ? text : L"<unreadable>";
     ::LocalFree(text);
     ::LocalFree(sd);
@@ -441,8 +441,8 @@ TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
                 sddl = AccessListOf(file.substr(0, file.rfind(L'\\')));
             }
             const int now = run.Log().find("installer cmdline") != std::string::npos ? kRunning
-                            : ::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL))            ? kDownloading
-                                                                                        : kBeforeStart;
+                            : ::IsWindowVisible(::GetDlgItem(dlg, IDCANCEL))         ? kDownloading
+                                                                                     : kBeforeStart;
             Intrude(file, phase[now], views);
             // Enough tries while it runs: let it end (its file is let go of then).
             return now == kRunning && phase[kRunning].tries >= 20;
@@ -454,9 +454,9 @@ TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
 
     // Where it is: "<program data>\VELA_Update_<32 hex digits>\VELA_<pid>_<tick>.exe", and
     // who may open its folder.
-    EXPECT_TRUE(std::regex_match(file, std::wregex(std::regex_replace(ProgramData(), std::wregex(L"\\\\"), L"\\\\") +
-                                                    L"\\\\VELA_Update_[0-9A-F]{32}\\\\VELA_" +
-                                                    std::to_wstring(run.Pid()) + L"_[0-9]+\\.exe")))
+    EXPECT_TRUE(std::regex_match(
+        file, std::wregex(std::regex_replace(ProgramData(), std::wregex(L"\\\\"), L"\\\\") +
+                          L"\\\\VELA_Update_[0-9A-F]{32}\\\\VELA_" + std::to_wstring(run.Pid()) + L"_[0-9]+\\.exe")))
         << WideToUtf8(file);
     std::printf("download folder's access list as read back: %s\n", WideToUtf8(sddl).c_str());
     if (!UnderWine()) {
@@ -569,7 +569,7 @@ TEST(UpdateE2E, InvalidDirectoryIsRefused) {
     WriteFileText(file, "not a folder");
     const std::wstring boxes[] = {
         run.Dir() + L"\\missing",
-        file,                                  // a path to a file
+        file,                                // a path to a file
         L"C:\\Windows\\\" /NOICONS \"\\..",  // exists, but would add a switch
         L"\"C:\\Windows\"",
         L"",
@@ -648,7 +648,8 @@ TEST(UpdateE2E, StartupMessages) {
         {"42", L"cmdLine parse failed \\(0x[0-9A-F]{8}\\)\\n"},
         {"null", L"Update host not allowed: "},  // a null root reads like {}
         // Texts that end in the allowed domain but are not a host name in it.
-        {"{\"host\":\"evil.example/.torvia.test\",\"isUpdate\":true}", L"Update host not allowed: evil\\.example/\\.torvia\\.test"},
+        {"{\"host\":\"evil.example/.torvia.test\",\"isUpdate\":true}",
+         L"Update host not allowed: evil\\.example/\\.torvia\\.test"},
         {"{\"host\":\"a@b.torvia.test\",\"isUpdate\":true}", L"Update host not allowed: a@b\\.torvia\\.test"},
         {"{\"host\":\"evil.example%2f.torvia.test\",\"isUpdate\":true}",
          L"Update host not allowed: evil\\.example%2f\\.torvia\\.test"},
@@ -713,13 +714,14 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
 
 TEST(UpdateE2E, VerificationFailures) {
     const FlowFailure cases[] = {
-        {"/files/other.exe", "", kSigFailed, 100, true},      // another publisher
-        {"/files/rogue.exe", "", kSigFailed, 100, true},      // SHA-256 chain to an untrusted root
+        {"/files/other.exe", "", kSigFailed, 100, true},  // another publisher
+        {"/files/rogue.exe", "", kSigFailed, 100, true},  // SHA-256 chain to an untrusted root
         {"/files/unsigned.exe", "", kSigFailed, 100, true},
-        {"/files/tampered.exe", "", kSigFailed, 100, true},   // one byte changed after signing
+        {"/files/tampered.exe", "", kSigFailed, 100, true},  // one byte changed after signing
         {"/files/truncated.exe", "", kSigFailed, 100, true},
         {"/nolength/unsigned.exe", "", kSigFailed, 0, true},  // no content length: the bar stays at 0
-        {"/extra/unsigned.exe", "", kSigFailed, 100, true},   // more bytes than announced (Wine reads the announced ones)
+        {"/extra/unsigned.exe", "", kSigFailed, 100,
+         true},  // more bytes than announced (Wine reads the announced ones)
         {"/files/good.exe", "00000000000000000000000000000000", L"md5 mismatch, file deleted", 100, true},
     };
     for (const auto& c : cases) RunFailure(c);
@@ -732,7 +734,9 @@ TEST(UpdateE2E, DownloadFailuresNameWhatFailed) {
     const FlowFailure cases[] = {
         {"/missing.exe", "", L"Download failed: HTTP status 404\\n", 0, false},
         // Full length announced, half sent, connection dropped.
-        {"/drop/good.exe", "", L"(Download incomplete: [0-9]+ of [0-9]+ bytes|WinHttp(ReadData|QueryDataAvailable) failed \\(0x[0-9A-F]{8}\\))\\n", -1, false},
+        {"/drop/good.exe", "",
+         L"(Download incomplete: [0-9]+ of [0-9]+ bytes|WinHttp(ReadData|QueryDataAvailable) failed \\(0x[0-9A-F]{8}\\))\\n",
+         -1, false},
     };
     for (const auto& c : cases) RunFailure(c);
 }
@@ -763,7 +767,8 @@ std::string RedirectTo(const std::string& location) {
 }
 
 TEST(UpdateE2E, RedirectsToAnAllowedHostAreFollowed) {
-    for (const char* location : {"https://LOCALHOST/files/good.exe", "/files/good.exe", "https://localhost:443/files/good.exe"}) {
+    for (const char* location :
+         {"https://LOCALHOST/files/good.exe", "/files/good.exe", "https://localhost:443/files/good.exe"}) {
         UpdateRun run(L"redir");
         const std::wstring pwd = run.Dir() + L"\\client";
         run.StartJson("{\"url\":\"" + RedirectTo(location) + "\",\"host\":\"localhost\",\"pwd\":" + JsonString(pwd) +
@@ -962,7 +967,8 @@ TEST(UpdateE2E, AFullDiskFailsTheDownload) {
     const bool seen = ::GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
     ::RemoveDirectoryW(probe.c_str());
     if (!made || !seen)
-        GTEST_SKIP() << WideToUtf8(full) << " was mounted after the wineserver started (tools/services.sh stop, then start)";
+        GTEST_SKIP() << WideToUtf8(full)
+                     << " was mounted after the wineserver started (tools/services.sh stop, then start)";
     MachineValue programData(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
                              L"Common AppData", REG_EXPAND_SZ);
     ASSERT_TRUE(programData.Point(full));

@@ -45,8 +45,7 @@ DWORD ParentProcessId() {
 std::wstring Arguments() {
     const wchar_t* p = ::GetCommandLineW();
     const bool quoted = *p == L'"';
-    for (++p; *p && (quoted ? *p != L'"' : *p != L' '); ++p) {
-    }
+    for (++p; *p && (quoted ? *p != L'"' : *p != L' '); ++p) {}
     if (quoted && *p) ++p;
     while (*p == L' ') ++p;
     return p;
@@ -62,8 +61,8 @@ int wmain() {
         return log.empty() ? testsupport::AppendLineToFileNamedBy(L"TORVIA_TEST_LOG", line)
                            : testsupport::AppendLine(log, line);
     };
-    const bool ok = record(std::wstring(L"client cwd=") + cwd) &&
-                    record(L"client parent=" + std::to_wstring(ParentProcessId()) + L" image=" + self +
-                           L" args=" + Arguments());
+    const bool ok =
+        record(std::wstring(L"client cwd=") + cwd) &&
+        record(L"client parent=" + std::to_wstring(ParentProcessId()) + L" image=" + self + L" args=" + Arguments());
     return ok ? 0 : 1;
 }

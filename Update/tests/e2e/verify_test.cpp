@@ -22,7 +22,8 @@ namespace {
 
 std::wstring Served(const std::wstring& name) {
     wchar_t out[MAX_PATH];
-    ::GetFullPathNameW((testsupport::BinDir() + L"\\..\\update_service\\served\\" + name).c_str(), MAX_PATH, out, nullptr);
+    ::GetFullPathNameW((testsupport::BinDir() + L"\\..\\update_service\\served\\" + name).c_str(), MAX_PATH, out,
+                       nullptr);
     return out;
 }
 
@@ -58,14 +59,12 @@ TEST(PackageProofs, SignatureTable) {
         const wchar_t* file;
         bool trusted;
     } cases[] = {
-        {L"good.exe", true},        // "Brennock Software Co.,Ltd" from the trusted test root
-        {L"case.exe", true},        // the same name in other letter case
-        {L"other.exe", false},      // another publisher
-        {L"rogue.exe", false},      // SHA-256 chain to an untrusted root (Wine's verdict is 0)
-        {L"unsigned.exe", false},
-        {L"tampered.exe", false},   // one byte changed after signing
-        {L"truncated.exe", false},
-        {L"missing.exe", false},
+        {L"good.exe", true},    // "Brennock Software Co.,Ltd" from the trusted test root
+        {L"case.exe", true},    // the same name in other letter case
+        {L"other.exe", false},  // another publisher
+        {L"rogue.exe", false},  // SHA-256 chain to an untrusted root (Wine's verdict is 0)
+        {L"unsigned.exe", false},  {L"tampered.exe", false},  // one byte changed after signing
+        {L"truncated.exe", false}, {L"missing.exe", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(VerifyInstallerSignature(Served(c.file)), c.trusted) << std::string(c.file, c.file + wcslen(c.file));
@@ -94,8 +93,8 @@ TEST(PackageProofs, UntrustedRootIsCaughtByTheChainStatus) {
             if (s && s->pChainContext) chain = s->pChainContext->TrustStatus.dwErrorStatus;
         }
     }
-    std::printf("WinVerifyTrust(rogue.exe) = 0x%08lX, chain error status 0x%08lX\n", static_cast<unsigned long>(verdict),
-                static_cast<unsigned long>(chain));
+    std::printf("WinVerifyTrust(rogue.exe) = 0x%08lX, chain error status 0x%08lX\n",
+                static_cast<unsigned long>(verdict), static_cast<unsigned long>(chain));
     if (verdict == 0) {
         EXPECT_NE(chain & (CERT_TRUST_IS_UNTRUSTED_ROOT | CERT_TRUST_IS_PARTIAL_CHAIN), 0u);
     }

@@ -61,7 +61,8 @@ int Capture(DWORD timeout_ms, const wchar_t* png_path) {
         std::memcpy(&header, region, sizeof header);
         const std::uint64_t size = camfeed::FrameSize(header.width, header.height);
         if (camfeed::FrameFits(size))
-            pixels.assign(region + camfeed::kHeaderSize, region + camfeed::kHeaderSize + static_cast<std::size_t>(size));
+            pixels.assign(region + camfeed::kHeaderSize,
+                          region + camfeed::kHeaderSize + static_cast<std::size_t>(size));
         ::ResetEvent(event.get());
     }
     char tag[5] = {};
@@ -69,10 +70,9 @@ int Capture(DWORD timeout_ms, const wchar_t* png_path) {
     std::printf("frame tag=%s width=%u height=%u bytes=%zu fnv=%016llx\n", tag, header.width, header.height,
                 pixels.size(), static_cast<unsigned long long>(testsupport::Fnv1a(pixels.data(), pixels.size())));
 
-    if (png_path && !pixels.empty() &&
-        static_cast<std::uint64_t>(header.width) * header.height * 3 == pixels.size()) {
+    if (png_path && !pixels.empty() && static_cast<std::uint64_t>(header.width) * header.height * 3 == pixels.size()) {
         testsupport::WritePngFile(wincore::WideToUtf8(png_path), header.width, header.height, pixels.data(),
-                               header.width * 3u, testsupport::PixelOrder::Rgb);
+                                  header.width * 3u, testsupport::PixelOrder::Rgb);
     }
     return 0;
 }

@@ -75,8 +75,7 @@ struct ImageSpec {
     uint16_t bits;
 };
 
-int Create(Api& api, const wchar_t* name, int32_t w, int32_t h, int32_t d, const wchar_t* go,
-           const ImageSpec& spec) {
+int Create(Api& api, const wchar_t* name, int32_t w, int32_t h, int32_t d, const wchar_t* go, const ImageSpec& spec) {
     const bool created = api.createSharedMemory(name, w, h, d);
     const auto image = testsupport::MakeBmp(spec.width, spec.height, spec.bits, 1);
     const bool written = api.writeSharedMemory(image.data(), static_cast<uint32_t>(image.size()));
@@ -102,7 +101,7 @@ int Read(Api& api, const wchar_t* name, int32_t pitch, int32_t rows, const wchar
     }
     if (png && opened && w > 0 && rows > 0) {
         testsupport::WritePngFile(wincore::WideToUtf8(png), static_cast<uint32_t>(w), static_cast<uint32_t>(rows),
-                               dst.data(), step, testsupport::PixelOrder::Bgrx);
+                                  dst.data(), step, testsupport::PixelOrder::Bgrx);
         Out("saved\n");
     }
     api.closeSharedMemory();
@@ -130,9 +129,9 @@ int Flip(Api& api, const wchar_t* name, const wchar_t* go) {
     while (::WaitForSingleObject(stop.get(), 0) != WAIT_OBJECT_0 && ::GetTickCount() - start < 60000) {
         for (int i = 0; i < 1000; ++i, ++flips) {
             const bool big = (flips & 1) != 0;
-            Store(bytes + 48 + 22, big ? 30 : 1);    // biHeight
-            Store(bytes + 12, big ? 2000 : 118);     // data length
-            Store(bytes + 24, big ? 4096 : 64);      // width
+            Store(bytes + 48 + 22, big ? 30 : 1);  // biHeight
+            Store(bytes + 12, big ? 2000 : 118);   // data length
+            Store(bytes + 24, big ? 4096 : 64);    // width
         }
     }
     Out("flips %lu\n", flips);
@@ -221,13 +220,15 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (cmd == L"create" && (argc == 7 || argc == 10)) {
         const int32_t w = _wtoi(argv[3]), h = _wtoi(argv[4]), d = _wtoi(argv[5]);
-        const ImageSpec spec = argc == 10 ? ImageSpec{_wtoi(argv[7]), _wtoi(argv[8]), static_cast<uint16_t>(_wtoi(argv[9]))}
-                                          : ImageSpec{w, h, static_cast<uint16_t>(d * 8)};
+        const ImageSpec spec = argc == 10
+                                   ? ImageSpec{_wtoi(argv[7]), _wtoi(argv[8]), static_cast<uint16_t>(_wtoi(argv[9]))}
+                                   : ImageSpec{w, h, static_cast<uint16_t>(d * 8)};
         return Create(api, argv[2], w, h, d, argv[6], spec);
     }
     if (cmd == L"flip" && argc == 4) return Flip(api, argv[2], argv[3]);
     if (cmd == L"reserve" && argc == 5) return Reserve(argv[2], static_cast<uint32_t>(_wtoi(argv[3])), argv[4]);
-    if (cmd == L"read" && argc >= 5) return Read(api, argv[2], _wtoi(argv[3]), _wtoi(argv[4]), argc > 5 ? argv[5] : nullptr);
+    if (cmd == L"read" && argc >= 5)
+        return Read(api, argv[2], _wtoi(argv[3]), _wtoi(argv[4]), argc > 5 ? argv[5] : nullptr);
     if (cmd == L"hold" && argc == 3) return Hold(argv[2]);
     if (cmd == L"probe" && argc == 4) return Probe(argv[2], static_cast<uint32_t>(_wtoi(argv[3])));
     return 2;

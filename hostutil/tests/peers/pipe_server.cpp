@@ -36,10 +36,9 @@ std::string Impersonation(HANDLE pipe) {
 
 int wmain(int argc, wchar_t** argv) {
     const bool inbound = argc > 1 && std::wcscmp(argv[1], L"inbound") == 0;
-    wincore::UniqueHandle pipe(::CreateNamedPipeW(L"\\\\.\\pipe\\ashgrove_pavo_danmu",
-                                                  inbound ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_DUPLEX,
-                                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
-                                                  nullptr));
+    wincore::UniqueHandle pipe(
+        ::CreateNamedPipeW(L"\\\\.\\pipe\\ashgrove_pavo_danmu", inbound ? PIPE_ACCESS_INBOUND : PIPE_ACCESS_DUPLEX,
+                           PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
     if (!pipe) {
         std::printf("CreateNamedPipe error %lu\n", static_cast<unsigned long>(::GetLastError()));
         return 4;

@@ -23,8 +23,8 @@ HWND Make(const std::wstring& cls, const std::wstring& title, DWORD ex_style, DW
     wc.lpszClassName = cls.c_str();
     wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
     ::RegisterClassExW(&wc);
-    HWND hwnd = ::CreateWindowExW(ex_style, cls.c_str(), title.c_str(), WS_POPUP, 10 + 30 * index, 10 + 30 * index,
-                                  120, 60, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND hwnd = ::CreateWindowExW(ex_style, cls.c_str(), title.c_str(), WS_POPUP, 10 + 30 * index, 10 + 30 * index, 120,
+                                  60, nullptr, nullptr, wc.hInstance, nullptr);
     if (!hwnd) return nullptr;
     // A top-level window cannot be created with WS_CHILD; the bit is set afterwards.
     if (extra_style) ::SetWindowLongW(hwnd, GWL_STYLE, ::GetWindowLongW(hwnd, GWL_STYLE) | extra_style);

@@ -15,9 +15,7 @@ const MessageMap* Wnd::GetThisMessageMap() {
     return &root;
 }
 
-Wnd* Wnd::FromHandle(HWND hwnd) noexcept {
-    return hwnd ? static_cast<Wnd*>(::GetPropW(hwnd, kObjectProp)) : nullptr;
-}
+Wnd* Wnd::FromHandle(HWND hwnd) noexcept { return hwnd ? static_cast<Wnd*>(::GetPropW(hwnd, kObjectProp)) : nullptr; }
 
 std::wstring Wnd::GetWindowText() const {
     const int n = ::GetWindowTextLengthW(m_hWnd);

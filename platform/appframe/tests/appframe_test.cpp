@@ -25,7 +25,7 @@ private:
     }
 };
 APPFRAME_BEGIN_MESSAGE_MAP(ChildButton)
-    APPFRAME_ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
+APPFRAME_ON_MESSAGE(WM_LBUTTONUP, OnLButtonUp)
 APPFRAME_END_MESSAGE_MAP(appframe::Wnd)
 
 class TestDlg : public appframe::Dialog {
@@ -46,6 +46,7 @@ protected:
         PostMessage(kMsgProbe, 0, 42);
         return TRUE;
     }
+
 private:
     LRESULT OnProbe(WPARAM, LPARAM l) {
         m_probe = l;
@@ -60,8 +61,8 @@ private:
     }
 };
 APPFRAME_BEGIN_MESSAGE_MAP(TestDlg)
-    APPFRAME_ON_MESSAGE(kMsgProbe, OnProbe)
-    APPFRAME_ON_BN_CLICKED(kIdcChild, OnChild)
+APPFRAME_ON_MESSAGE(kMsgProbe, OnProbe)
+APPFRAME_ON_BN_CLICKED(kIdcChild, OnChild)
 APPFRAME_END_MESSAGE_MAP(appframe::Dialog)
 
 TEST(AppFrame, ModalDialogDispatchesMapsAndBindsControls) {
@@ -127,8 +128,10 @@ TEST(AppFrame, ADllSeesItsOwnResources) {
     const wincore::UniqueHModule library(::LoadLibraryW(L"appframe_test_dll.dll"));
     ASSERT_TRUE(library);
     const HMODULE dll = library.get();
-    auto moduleOf = reinterpret_cast<HINSTANCE (*)()>(reinterpret_cast<void*>(::GetProcAddress(dll, "ModuleOfFramework")));
-    auto loadText = reinterpret_cast<int (*)(wchar_t*, int)>(reinterpret_cast<void*>(::GetProcAddress(dll, "LoadText")));
+    auto moduleOf =
+        reinterpret_cast<HINSTANCE (*)()>(reinterpret_cast<void*>(::GetProcAddress(dll, "ModuleOfFramework")));
+    auto loadText =
+        reinterpret_cast<int (*)(wchar_t*, int)>(reinterpret_cast<void*>(::GetProcAddress(dll, "LoadText")));
     auto pictureSize = reinterpret_cast<DWORD (*)()>(reinterpret_cast<void*>(::GetProcAddress(dll, "PictureSize")));
     ASSERT_TRUE(moduleOf && loadText && pictureSize);
     EXPECT_EQ(moduleOf(), dll);

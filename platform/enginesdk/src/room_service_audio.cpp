@@ -24,7 +24,7 @@ int32_t RoomService::SetAudioConfig(const zego_audio_config* config, int32_t cha
     return Operation("setAudioConfig", [&] {
         const zego_audio_config c = config ? *config : zego_audio_config{};
         Log("set_audio_config bitrate=" + std::to_string(c.bitrate) + " channels=" + std::to_string(c.channel) +
-              " codec=" + std::to_string(c.codec_id) + " channel=" + std::to_string(channel));
+            " codec=" + std::to_string(c.codec_id) + " channel=" + std::to_string(channel));
         if (!ValidChannel(channel))
             return Finish(ZEGO_ERR_PUBLISHER_INVALID_CHANNEL, "setAudioConfig", "invalid channel");
         return Finish(0, "setAudioConfig", "");
@@ -107,7 +107,7 @@ int32_t RoomService::GetDefaultAudioDeviceId(int32_t device_type, char* device_i
 int32_t RoomService::SetAudioDeviceVolume(int32_t device_type, const char* device_id, int32_t volume) {
     return Operation("setAudioDeviceVolume", [&] {
         Log("set_audio_device_volume " + std::to_string(device_type) + " " + Text(device_id) + " " +
-              std::to_string(volume));
+            std::to_string(volume));
         if (const int32_t code = CheckDevice(device_type, device_id))
             return Finish(code, "setAudioDeviceVolume", "invalid device");
         if (volume < 0 || volume > 100)

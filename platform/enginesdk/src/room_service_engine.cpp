@@ -10,9 +10,7 @@
 namespace enginesdk {
 namespace {
 
-bool Terminated(const char (&field)[ZEGO_FIXED_FIELD_SIZE]) {
-    return std::memchr(field, 0, sizeof field) != nullptr;
-}
+bool Terminated(const char (&field)[ZEGO_FIXED_FIELD_SIZE]) { return std::memchr(field, 0, sizeof field) != nullptr; }
 
 }  // namespace
 
@@ -61,7 +59,8 @@ int32_t RoomService::DestroyEngine(zego_engine_destroyed_callback destroyed, voi
 
 int32_t RoomService::SetEngineConfig(const zego_engine_config* config) {
     std::lock_guard<std::mutex> g(m_mutex);
-    if (!config || !Terminated(config->advanced_config) || (config->log_config && !Terminated(config->log_config->log_path))) {
+    if (!config || !Terminated(config->advanced_config) ||
+        (config->log_config && !Terminated(config->log_config->log_path))) {
         Log("set_engine_config refused");
         Result(ZEGO_ERR_CONFIG_TOO_LONG, "setEngineConfig", "configuration does not fit its field", {}, false);
         return ZEGO_ERR_CONFIG_TOO_LONG;
@@ -73,8 +72,8 @@ int32_t RoomService::SetEngineConfig(const zego_engine_config* config) {
     }
     std::string line = std::string("set_engine_config advanced=") + config->advanced_config;
     if (config->log_config) {
-        line += " log=" + std::string(config->log_config->log_path) + " size=" +
-                std::to_string(config->log_config->log_size);
+        line += " log=" + std::string(config->log_config->log_path) +
+                " size=" + std::to_string(config->log_config->log_size);
     }
     Log(line);
     // "key=value;" pairs; a pair without "=" is ignored.

@@ -17,9 +17,9 @@ int32_t RoomService::LoginRoom(const char* room_id, const zego_user* user, const
     return Operation("loginRoom", [&] {
         const std::string room = Text(room_id), token = Token(config);
         const std::string id = user ? Text(user->user_id) : "", name = user ? Text(user->user_name) : "";
-        Log("login_room " + room + " user=" + id + "/" + name + " max=" +
-              std::to_string(config ? config->max_member_count : 0) + " notify=" +
-              std::to_string(config && config->is_user_status_notify ? 1 : 0) + " token=" + token);
+        Log("login_room " + room + " user=" + id + "/" + name +
+            " max=" + std::to_string(config ? config->max_member_count : 0) +
+            " notify=" + std::to_string(config && config->is_user_status_notify ? 1 : 0) + " token=" + token);
         if (room.empty()) return Finish(ZEGO_ERR_ROOM_ID_INVALID, "loginRoom", "room id is empty");
         if (TokenRefused(token)) {
             Finish(ZEGO_ERR_ROOM_TOKEN_INVALID, "loginRoom", "token refused");
@@ -99,8 +99,7 @@ int32_t RoomService::StartPublishing(const char* stream_id, int32_t channel) {
         Log("start_publishing " + stream + " channel=" + std::to_string(channel));
         if (!ValidChannel(channel))
             return Finish(ZEGO_ERR_PUBLISHER_INVALID_CHANNEL, "startPublishingStream", "invalid channel");
-        if (m_rooms.empty())
-            return Finish(ZEGO_ERR_PUBLISHER_NOT_LOGGED_IN, "startPublishingStream", "not in a room");
+        if (m_rooms.empty()) return Finish(ZEGO_ERR_PUBLISHER_NOT_LOGGED_IN, "startPublishingStream", "not in a room");
         if (stream.empty())
             return Finish(ZEGO_ERR_PUBLISHER_STREAM_ID_INVALID, "startPublishingStream", "stream id is empty");
         const bool wasActive = Active();

@@ -186,7 +186,8 @@ int32_t ZEGO_CALL zego_test_inject_room_extra_info_update(const char* room_id, c
         };
         std::vector<InfoCopy> copies;
         for (uint32_t i = 0; infos && i < count; ++i)
-            copies.push_back({Text(infos[i].key), Text(infos[i].value), CopyUser(infos[i].update_user), infos[i].update_time});
+            copies.push_back(
+                {Text(infos[i].key), Text(infos[i].value), CopyUser(infos[i].update_user), infos[i].update_time});
         return Inject([r = Text(room_id), copies](const zego_event_callbacks& c) {
             std::vector<zego_room_extra_info> view;
             for (const auto& i : copies) view.push_back({i.key.c_str(), i.value.c_str(), i.user.c(), i.time});
@@ -205,7 +206,8 @@ int32_t ZEGO_CALL zego_test_inject_publisher_state(const char* stream_id, int32_
     });
 }
 
-int32_t ZEGO_CALL zego_test_inject_publisher_quality(const char* stream_id, const zego_publish_stream_quality* quality) {
+int32_t ZEGO_CALL zego_test_inject_publisher_quality(const char* stream_id,
+                                                     const zego_publish_stream_quality* quality) {
     return Guarded([&] {
         if (!quality) return -1;
         return Inject([s = Text(stream_id), q = *quality](const zego_event_callbacks& c) {
@@ -243,7 +245,8 @@ int32_t ZEGO_CALL zego_test_inject_captured_sound_level(float sound_level) {
 int32_t ZEGO_CALL zego_test_inject_remote_sound_levels(const zego_sound_level_info* infos, uint32_t count) {
     return Guarded([&] {
         std::vector<std::pair<std::string, float>> copies;
-        for (uint32_t i = 0; infos && i < count; ++i) copies.emplace_back(Text(infos[i].stream_id), infos[i].sound_level);
+        for (uint32_t i = 0; infos && i < count; ++i)
+            copies.emplace_back(Text(infos[i].stream_id), infos[i].sound_level);
         return Inject([copies](const zego_event_callbacks& c) {
             std::vector<zego_sound_level_info> view;
             for (const auto& [id, level] : copies) view.push_back({id.c_str(), level});

@@ -22,6 +22,8 @@ extern "C" __declspec(dllexport) HANDLE __cdecl StartHeldThread(HANDLE go, HANDL
 }
 
 // A reference on this library, handed to the caller to give back with FreeLibrary.
-extern "C" __declspec(dllexport) HMODULE __cdecl TakeModuleReference() { return wincore::ReferenceThisModule().release(); }
+extern "C" __declspec(dllexport) HMODULE __cdecl TakeModuleReference() {
+    return wincore::ReferenceThisModule().release();
+}
 
 extern "C" __declspec(dllexport) BOOL __cdecl PinModule() { return wincore::PinThisModule() ? TRUE : FALSE; }

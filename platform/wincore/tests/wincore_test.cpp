@@ -204,9 +204,8 @@ TEST(ModuleThread, BodyCapturesAreReleasedWhenTheThreadEnds) {
     wincore::UniqueHandle event(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ASSERT_TRUE(event);
     const HANDLE raw = event.get();
-    wincore::UniqueHandle thread = wincore::StartModuleThread([owned = std::move(event)] {
-        return ::SetEvent(owned.get()) ? 7 : 0;
-    });
+    wincore::UniqueHandle thread =
+        wincore::StartModuleThread([owned = std::move(event)] { return ::SetEvent(owned.get()) ? 7 : 0; });
     ASSERT_TRUE(thread);
     ASSERT_EQ(::WaitForSingleObject(thread.get(), 30000), WAIT_OBJECT_0);
     DWORD code = 0;
@@ -261,7 +260,8 @@ using PinFn = BOOL(__cdecl*)();
 TEST(ModuleRef, ReferenceHoldsTheLibraryUntilGivenBack) {
     HMODULE dll = ::LoadLibraryW(L"wincore_thread_dll.dll");
     ASSERT_TRUE(dll);
-    auto take = reinterpret_cast<TakeReferenceFn>(reinterpret_cast<void*>(::GetProcAddress(dll, "TakeModuleReference")));
+    auto take =
+        reinterpret_cast<TakeReferenceFn>(reinterpret_cast<void*>(::GetProcAddress(dll, "TakeModuleReference")));
     ASSERT_TRUE(take);
     const HMODULE reference = take();
     ASSERT_EQ(reference, dll);

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE prev, LPSTR cmd, int show) {
-    (void)prev; (void)cmd; (void)show;
+    (void)prev;
+    (void)cmd;
+    (void)show;
     HWND w = CreateWindowExW(0, L"STATIC", L"lane32 idle", 0, 0, 0, 1, 1, NULL, NULL, inst, NULL);
     (void)w;
     MSG m;

@@ -41,7 +41,7 @@ public:
     bool m_bMultiLine = true;
     wincore::UniqueHFont m_font;
     bool m_bBitmap = false;
-    wincore::UniqueHBitmap m_hBitmap;    // the dropped bitmap
+    wincore::UniqueHBitmap m_hBitmap;  // the dropped bitmap
     BITMAP m_bmInfo{};
     std::wstring m_strBitmapFile;
 

@@ -29,13 +29,13 @@ public:
     [[nodiscard]] bool IsMemDC() const noexcept { return m_bMemDC; }
 
 private:
-    HDC m_pDC;                     // the target; not owned
-    RECT m_rect{};                 // logical units
-    bool m_bMemDC = false;         // false when the target is printing
+    HDC m_pDC;              // the target; not owned
+    RECT m_rect{};          // logical units
+    bool m_bMemDC = false;  // false when the target is printing
     wincore::UniqueMemoryDc m_memDC;
     wincore::UniqueHBitmap m_bitmap;
     HGDIOBJ m_oldBitmap = nullptr;
-    HDC m_hDC = nullptr;           // where drawing goes: the memory context or the target
+    HDC m_hDC = nullptr;  // where drawing goes: the memory context or the target
 };
 
 }  // namespace update

@@ -61,10 +61,10 @@ constexpr void LeftButtonUp(ButtonMouse& m) { m.state = kStateNormal; }
 // keeps drawing the picture it drew last.
 constexpr std::uint32_t PictureForState(int state, const ButtonPictures& p) {
     switch (state) {
-        case kStateNormal: return p.normal;
-        case kStatePressed: return p.pressed;
-        case kStateHover: return p.hover;
-        default: return 0;
+    case kStateNormal: return p.normal;
+    case kStatePressed: return p.pressed;
+    case kStateHover: return p.hover;
+    default: return 0;
     }
 }
 

@@ -18,11 +18,11 @@ namespace update_skin {
 
 // "PNG" resource ids of the updater.
 namespace picture {
-inline constexpr std::uint16_t kIndicator = 130;            // sailing boat, 45 x 40
-inline constexpr std::uint16_t kBackgroundChoosing = 141;   // 640 x 360
-inline constexpr std::uint16_t kBackgroundInstalling = 142; // 640 x 340
+inline constexpr std::uint16_t kIndicator = 130;             // sailing boat, 45 x 40
+inline constexpr std::uint16_t kBackgroundChoosing = 141;    // 640 x 360
+inline constexpr std::uint16_t kBackgroundInstalling = 142;  // 640 x 340
 inline constexpr std::uint16_t kInstallNormal = 143;
-inline constexpr std::uint16_t kInstallPale = 144;          // agreement not ticked
+inline constexpr std::uint16_t kInstallPale = 144;  // agreement not ticked
 inline constexpr std::uint16_t kInstallPressed = 145;
 inline constexpr std::uint16_t kClosePressed = 146;
 inline constexpr std::uint16_t kCloseNormal = 147;
@@ -49,10 +49,10 @@ inline constexpr int kDialogWidth = 640;
 inline constexpr int kFoldedHeight = 340;
 inline constexpr int kUnfoldedHeight = 360;
 inline constexpr int kFoldStep = 20;
-inline constexpr int kCornerEllipse = 16;                // region corners, 16 x 16
-inline constexpr Argb kDialogClear = 0xFF0A8EFF;         // under the background picture
-inline constexpr Point kVersionTextOrigin{109, 16};      // right of the logo
-inline constexpr int kVersionTextSize = 14;              // "新宋体", bold, white
+inline constexpr int kCornerEllipse = 16;            // region corners, 16 x 16
+inline constexpr Argb kDialogClear = 0xFF0A8EFF;     // under the background picture
+inline constexpr Point kVersionTextOrigin{109, 16};  // right of the logo
+inline constexpr int kVersionTextSize = 14;          // "新宋体", bold, white
 
 // Picture ids of a CxButton per state; 0 = none.
 struct ButtonPictures {
@@ -68,9 +68,9 @@ struct Placement {
 };
 
 struct DialogLayout {
-    Placement progress;       // the indicator is picture 130; backdrop cut-out = rect
+    Placement progress;  // the indicator is picture 130; backdrop cut-out = rect
     Placement install;
-    Placement install_dir;    // the edit box
+    Placement install_dir;  // the edit box
     Placement browse;
     Placement close;
     Placement minimize;
@@ -90,9 +90,7 @@ inline constexpr int kEmptyStaticHeight = 37;
 DialogLayout ComputeDialogLayout(int w, int h, bool collapsed, bool agreed);
 
 // Folding takes 20 pixels off the height, unfolding adds them.
-constexpr int HeightAfterFold(int height, bool collapse) {
-    return collapse ? height - kFoldStep : height + kFoldStep;
-}
+constexpr int HeightAfterFold(int height, bool collapse) { return collapse ? height - kFoldStep : height + kFoldStep; }
 
 // Top-left that centres a window on a screen (integer division).
 constexpr Point CentreOnScreen(int screen_width, int screen_height, int width, int height) {

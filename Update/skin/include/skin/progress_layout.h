@@ -34,15 +34,15 @@ double ProgressFraction(int pos, int lo, int hi);
 
 struct ProgressPaint {
     double fraction = 0;
-    Point indicator;       // truncate(w * f - iw), 0: right edge at the progress point
-    Rect bar;              // (0, ih, w, 18)
+    Point indicator;  // truncate(w * f - iw), 0: right edge at the progress point
+    Rect bar;         // (0, ih, w, 18)
     bool draw_text = false;
     Point text_origin;
-    std::wstring text;     // "42%", or the caption at 100 and more
+    std::wstring text;  // "42%", or the caption at 100 and more
 };
 
-ProgressPaint ComputeProgressPaint(int pos, int lo, int hi, int client_width, int indicator_width,
-                                   int indicator_height, std::wstring_view caption);
+ProgressPaint ComputeProgressPaint(int pos, int lo, int hi, int client_width, int indicator_width, int indicator_height,
+                                   std::wstring_view caption);
 
 // The installing animation: the owner's timer calls this with m_nAnimStep, sets
 // the control's caption to `caption`, stores `next_step` and invalidates the

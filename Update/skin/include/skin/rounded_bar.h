@@ -33,9 +33,9 @@ RoundedOutline RoundedRectOutline(float x, float y, float width, float height, f
 
 struct RoundedBar {
     RoundedOutline track;
-    bool has_fill = false;   // false when the fill is not wider than two radii
-    float fill_right = 0;    // x + width * fraction, in float as the bar computes it
-    RoundedOutline fill;     // valid only when has_fill
+    bool has_fill = false;  // false when the fill is not wider than two radii
+    float fill_right = 0;   // x + width * fraction, in float as the bar computes it
+    RoundedOutline fill;    // valid only when has_fill
 };
 
 // right = x + width * fraction (width as float times the double fraction, rounded

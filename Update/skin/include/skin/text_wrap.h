@@ -22,15 +22,15 @@ namespace update_skin {
 // Static-control styles and DrawText flags used here (the Windows values; this
 // header includes no Windows header).
 namespace style {
-inline constexpr std::uint32_t kCenter = 0x0001;         // SS_CENTER
-inline constexpr std::uint32_t kRight = 0x0002;          // SS_RIGHT
-inline constexpr std::uint32_t kOwnerDraw = 0x000D;      // SS_OWNERDRAW
-inline constexpr std::uint32_t kTypeMask = 0x001F;       // SS_TYPEMASK
-inline constexpr std::uint32_t kNoPrefix = 0x0080;       // SS_NOPREFIX
-inline constexpr std::uint32_t kCenterImage = 0x0200;    // SS_CENTERIMAGE
-inline constexpr std::uint32_t kEndEllipsis = 0x4000;    // SS_ENDELLIPSIS
-inline constexpr std::uint32_t kPathEllipsis = 0x8000;   // SS_PATHELLIPSIS
-inline constexpr std::uint32_t kEllipsisMask = 0xC000;   // SS_ELLIPSISMASK
+inline constexpr std::uint32_t kCenter = 0x0001;        // SS_CENTER
+inline constexpr std::uint32_t kRight = 0x0002;         // SS_RIGHT
+inline constexpr std::uint32_t kOwnerDraw = 0x000D;     // SS_OWNERDRAW
+inline constexpr std::uint32_t kTypeMask = 0x001F;      // SS_TYPEMASK
+inline constexpr std::uint32_t kNoPrefix = 0x0080;      // SS_NOPREFIX
+inline constexpr std::uint32_t kCenterImage = 0x0200;   // SS_CENTERIMAGE
+inline constexpr std::uint32_t kEndEllipsis = 0x4000;   // SS_ENDELLIPSIS
+inline constexpr std::uint32_t kPathEllipsis = 0x8000;  // SS_PATHELLIPSIS
+inline constexpr std::uint32_t kEllipsisMask = 0xC000;  // SS_ELLIPSISMASK
 }  // namespace style
 
 namespace dt {
@@ -44,9 +44,7 @@ inline constexpr std::uint32_t kWordEllipsis = 0x40000;  // DT_WORD_ELLIPSIS
 }  // namespace dt
 
 // The style the control gets when subclassed: its type bits become owner-draw.
-constexpr std::uint32_t OwnerDrawStyle(std::uint32_t style) {
-    return (style & ~style::kTypeMask) | style::kOwnerDraw;
-}
+constexpr std::uint32_t OwnerDrawStyle(std::uint32_t style) { return (style & ~style::kTypeMask) | style::kOwnerDraw; }
 
 // SS_CENTER -> DT_CENTER, SS_RIGHT -> DT_RIGHT, SS_NOPREFIX -> DT_NOPREFIX; any
 // ellipsis bit -> DT_WORD_ELLIPSIS, plus SS_ENDELLIPSIS -> DT_END_ELLIPSIS and
@@ -69,8 +67,7 @@ using TextExtentFn = std::function<int(std::wstring_view)>;
 //  - what is left at the end is the last line.
 // A first character that alone is wider than the rectangle becomes a line by
 // itself, so that the remaining text always gets shorter.
-std::vector<std::wstring> WrapLines(std::wstring_view text, int width, bool multi_line,
-                                    const TextExtentFn& extent);
+std::vector<std::wstring> WrapLines(std::wstring_view text, int width, bool multi_line, const TextExtentFn& extent);
 
 // The rectangle of each line inside `rc`: full width, one line height apart. With
 // SS_CENTERIMAGE in `style` the block starts s / 2 below rc.top, where

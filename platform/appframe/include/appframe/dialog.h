@@ -36,8 +36,7 @@ private:
 
 class Dialog : public Wnd {
 public:
-    explicit Dialog(UINT templateId, HWND parent = nullptr) noexcept
-        : m_templateId(templateId), m_parent(parent) {}
+    explicit Dialog(UINT templateId, HWND parent = nullptr) noexcept : m_templateId(templateId), m_parent(parent) {}
     ~Dialog() override;
 
     // Runs the dialog's modal loop; the value given to EndDialog, or -1 when the

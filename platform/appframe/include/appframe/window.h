@@ -32,9 +32,9 @@ class Wnd;
 using MessageHandler = LRESULT (*)(Wnd& self, WPARAM wParam, LPARAM lParam);
 
 struct MessageEntry {
-    UINT message;   // WM_... ; WM_COMMAND entries also match code and id
-    UINT code;      // notification code for WM_COMMAND (BN_CLICKED, ...)
-    UINT id;        // control id for WM_COMMAND
+    UINT message;  // WM_... ; WM_COMMAND entries also match code and id
+    UINT code;     // notification code for WM_COMMAND (BN_CLICKED, ...)
+    UINT id;       // control id for WM_COMMAND
     MessageHandler handler;
 };
 
@@ -72,7 +72,9 @@ public:
     }
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse) const noexcept { return ::SetTimer(m_hWnd, id, elapse, nullptr); }
     BOOL KillTimer(UINT_PTR id) const noexcept { return ::KillTimer(m_hWnd, id); }
-    LRESULT SendMessage(UINT msg, WPARAM w = 0, LPARAM l = 0) const noexcept { return ::SendMessageW(m_hWnd, msg, w, l); }
+    LRESULT SendMessage(UINT msg, WPARAM w = 0, LPARAM l = 0) const noexcept {
+        return ::SendMessageW(m_hWnd, msg, w, l);
+    }
     BOOL PostMessage(UINT msg, WPARAM w = 0, LPARAM l = 0) const noexcept { return ::PostMessageW(m_hWnd, msg, w, l); }
 
     // The object for a window that the framework dispatches; nullptr otherwise.
@@ -115,27 +117,27 @@ public:                                                       \
 
 // Handlers are members of the class; the table lives in a static member function so
 // private handlers are reachable.
-#define APPFRAME_BEGIN_MESSAGE_MAP(theClass)               \
-    const ::appframe::MessageMap* theClass::GetThisMessageMap() {     \
-        using ThisClass = theClass;                                   \
+#define APPFRAME_BEGIN_MESSAGE_MAP(theClass)                      \
+    const ::appframe::MessageMap* theClass::GetThisMessageMap() { \
+        using ThisClass = theClass;                               \
         static const ::appframe::MessageEntry entries[] = {
-
-#define APPFRAME_END_MESSAGE_MAP(baseClass)                                           \
-        {0, 0, 0, nullptr}};                                                          \
-        static const ::appframe::MessageMap map{&baseClass::GetThisMessageMap, entries, \
-                                                sizeof(entries) / sizeof(entries[0]) - 1}; \
-        return &map;                                                                  \
+#define APPFRAME_END_MESSAGE_MAP(baseClass)                                            \
+    { 0, 0, 0, nullptr }                                                               \
+    }                                                                                  \
+    ;                                                                                  \
+    static const ::appframe::MessageMap map{&baseClass::GetThisMessageMap, entries,    \
+                                            sizeof(entries) / sizeof(entries[0]) - 1}; \
+    return &map;                                                                       \
     }
 
 // LRESULT Handler(WPARAM, LPARAM)
-#define APPFRAME_ON_MESSAGE(msg, fn)                                                  \
-    {msg, 0, 0, [](::appframe::Wnd& w, WPARAM wp, LPARAM lp) -> LRESULT {             \
-         return static_cast<ThisClass&>(w).fn(wp, lp);                                \
-     }},
+#define APPFRAME_ON_MESSAGE(msg, fn) \
+    {msg, 0, 0,                      \
+     [](::appframe::Wnd& w, WPARAM wp, LPARAM lp) -> LRESULT { return static_cast<ThisClass&>(w).fn(wp, lp); }},
 // void Handler()
-#define APPFRAME_ON_COMMAND(id, code, fn)                                             \
-    {WM_COMMAND, code, id, [](::appframe::Wnd& w, WPARAM, LPARAM) -> LRESULT {        \
-         static_cast<ThisClass&>(w).fn();                                             \
-         return 0;                                                                    \
+#define APPFRAME_ON_COMMAND(id, code, fn)                                      \
+    {WM_COMMAND, code, id, [](::appframe::Wnd& w, WPARAM, LPARAM) -> LRESULT { \
+         static_cast<ThisClass&>(w).fn();                                      \
+         return 0;                                                             \
      }},
 #define APPFRAME_ON_BN_CLICKED(id, fn) APPFRAME_ON_COMMAND(id, BN_CLICKED, fn)

@@ -33,8 +33,7 @@ public:
         const zego_room_config c = ToC(config);
         zego_express_login_multi_room(roomID.c_str(), &c);
     }
-    void switchRoom(const std::string& fromRoomID, const std::string& toRoomID,
-                    const ZegoRoomConfig& config) override {
+    void switchRoom(const std::string& fromRoomID, const std::string& toRoomID, const ZegoRoomConfig& config) override {
         const zego_room_config c = ToC(config);
         zego_express_switch_room(fromRoomID.c_str(), toRoomID.c_str(), &c);
     }
@@ -132,8 +131,7 @@ template <typename Body>
 void AtBoundary(Body&& body) noexcept {
     try {
         body();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 using Closure = std::function<void()>;
@@ -173,7 +171,8 @@ inline std::string Text(const char* s) { return s ? std::string(s) : std::string
 inline ZegoUser User(const zego_user& u) { return ZegoUser{Text(u.user_id), Text(u.user_name)}; }
 inline std::vector<ZegoStream> Streams(const zego_stream* s, uint32_t n) {
     std::vector<ZegoStream> out;
-    for (uint32_t i = 0; s && i < n; ++i) out.push_back(ZegoStream{User(s[i].user), Text(s[i].stream_id), Text(s[i].extra_info)});
+    for (uint32_t i = 0; s && i < n; ++i)
+        out.push_back(ZegoStream{User(s[i].user), Text(s[i].stream_id), Text(s[i].extra_info)});
     return out;
 }
 
@@ -211,8 +210,8 @@ struct EventBridge {
             });
         });
     }
-    static void ZEGO_CALL RoomStream(const char* room, int32_t type, const zego_stream* s, uint32_t n,
-                                     const char* data, void*) noexcept {
+    static void ZEGO_CALL RoomStream(const char* room, int32_t type, const zego_stream* s, uint32_t n, const char* data,
+                                     void*) noexcept {
         AtBoundary([&] {
             PostEvent([r = Text(room), type, list = Streams(s, n), d = Text(data)](IZegoEventHandler& h) {
                 h.onRoomStreamUpdate(r, static_cast<ZegoUpdateType>(type), list, d);
@@ -221,19 +220,24 @@ struct EventBridge {
     }
     static void ZEGO_CALL RoomStreamExtraInfo(const char* room, const zego_stream* s, uint32_t n, void*) noexcept {
         AtBoundary([&] {
-            PostEvent([r = Text(room), list = Streams(s, n)](IZegoEventHandler& h) { h.onRoomStreamExtraInfoUpdate(r, list); });
+            PostEvent([r = Text(room), list = Streams(s, n)](IZegoEventHandler& h) {
+                h.onRoomStreamExtraInfoUpdate(r, list);
+            });
         });
     }
-    static void ZEGO_CALL RoomExtraInfo(const char* room, const zego_room_extra_info* infos, uint32_t n, void*) noexcept {
+    static void ZEGO_CALL RoomExtraInfo(const char* room, const zego_room_extra_info* infos, uint32_t n,
+                                        void*) noexcept {
         AtBoundary([&] {
             std::vector<ZegoRoomExtraInfo> list;
             for (uint32_t i = 0; infos && i < n; ++i)
                 list.push_back(ZegoRoomExtraInfo{Text(infos[i].key), Text(infos[i].value), User(infos[i].update_user),
                                                  infos[i].update_time});
-            PostEvent([r = Text(room), list = std::move(list)](IZegoEventHandler& h) { h.onRoomExtraInfoUpdate(r, list); });
+            PostEvent(
+                [r = Text(room), list = std::move(list)](IZegoEventHandler& h) { h.onRoomExtraInfoUpdate(r, list); });
         });
     }
-    static void ZEGO_CALL PublisherState(const char* stream, int32_t state, int32_t code, const char* data, void*) noexcept {
+    static void ZEGO_CALL PublisherState(const char* stream, int32_t state, int32_t code, const char* data,
+                                         void*) noexcept {
         AtBoundary([&] {
             PostEvent([s = Text(stream), state, code, d = Text(data)](IZegoEventHandler& h) {
                 h.onPublisherStateUpdate(s, static_cast<ZegoPublisherState>(state), code, d);
@@ -252,7 +256,8 @@ struct EventBridge {
             PostEvent([s = Text(stream), quality](IZegoEventHandler& h) { h.onPublisherQualityUpdate(s, quality); });
         });
     }
-    static void ZEGO_CALL PlayerState(const char* stream, int32_t state, int32_t code, const char* data, void*) noexcept {
+    static void ZEGO_CALL PlayerState(const char* stream, int32_t state, int32_t code, const char* data,
+                                      void*) noexcept {
         AtBoundary([&] {
             PostEvent([s = Text(stream), state, code, d = Text(data)](IZegoEventHandler& h) {
                 h.onPlayerStateUpdate(s, static_cast<ZegoPlayerState>(state), code, d);
@@ -274,9 +279,7 @@ struct EventBridge {
         });
     }
     static void ZEGO_CALL CapturedSoundLevel(float level, void*) noexcept {
-        AtBoundary([&] {
-            PostEvent([level](IZegoEventHandler& h) { h.onCapturedSoundLevelUpdate(level); });
-        });
+        AtBoundary([&] { PostEvent([level](IZegoEventHandler& h) { h.onCapturedSoundLevelUpdate(level); }); });
     }
     static void ZEGO_CALL RemoteSoundLevels(const zego_sound_level_info* infos, uint32_t n, void*) noexcept {
         AtBoundary([&] {
@@ -300,9 +303,9 @@ struct EventBridge {
 
     static const zego_event_callbacks& Table() {
         static const zego_event_callbacks table{
-            &DebugError,       &EngineState,         &RoomState,      &RoomOnlineUserCount, &RoomUser,
-            &RoomStream,       &RoomStreamExtraInfo, &RoomExtraInfo,  &PublisherState,      &PublisherQuality,
-            &PlayerState,      &PlayerQuality,       &CapturedSoundLevel, &RemoteSoundLevels};
+            &DebugError,  &EngineState,         &RoomState,          &RoomOnlineUserCount, &RoomUser,
+            &RoomStream,  &RoomStreamExtraInfo, &RoomExtraInfo,      &PublisherState,      &PublisherQuality,
+            &PlayerState, &PlayerQuality,       &CapturedSoundLevel, &RemoteSoundLevels};
         return table;
     }
 };

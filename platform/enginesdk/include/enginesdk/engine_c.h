@@ -128,7 +128,7 @@ typedef struct zego_log_config {
 } zego_log_config;
 
 typedef struct zego_engine_config {
-    const zego_log_config* log_config; /* may be NULL: the log settings stay as they are */
+    const zego_log_config* log_config;           /* may be NULL: the log settings stay as they are */
     char advanced_config[ZEGO_FIXED_FIELD_SIZE]; /* "key=value;" pairs, NUL-terminated */
 } zego_engine_config;
 
@@ -138,30 +138,30 @@ typedef struct zego_event_callbacks {
     void(ZEGO_CALL* debug_error)(int32_t error_code, const char* func_name, const char* info, void* context);
     void(ZEGO_CALL* engine_state_update)(int32_t state, void* context);
     void(ZEGO_CALL* room_state_update)(const char* room_id, int32_t state, int32_t error_code,
-                                      const char* extended_data, void* context);
+                                       const char* extended_data, void* context);
     void(ZEGO_CALL* room_online_user_count_update)(const char* room_id, int32_t count, void* context);
-    void(ZEGO_CALL* room_user_update)(const char* room_id, int32_t update_type, const zego_user* users,
-                                     uint32_t count, void* context);
+    void(ZEGO_CALL* room_user_update)(const char* room_id, int32_t update_type, const zego_user* users, uint32_t count,
+                                      void* context);
     void(ZEGO_CALL* room_stream_update)(const char* room_id, int32_t update_type, const zego_stream* streams,
-                                       uint32_t count, const char* extended_data, void* context);
-    void(ZEGO_CALL* room_stream_extra_info_update)(const char* room_id, const zego_stream* streams,
-                                                  uint32_t count, void* context);
-    void(ZEGO_CALL* room_extra_info_update)(const char* room_id, const zego_room_extra_info* infos,
-                                           uint32_t count, void* context);
+                                        uint32_t count, const char* extended_data, void* context);
+    void(ZEGO_CALL* room_stream_extra_info_update)(const char* room_id, const zego_stream* streams, uint32_t count,
+                                                   void* context);
+    void(ZEGO_CALL* room_extra_info_update)(const char* room_id, const zego_room_extra_info* infos, uint32_t count,
+                                            void* context);
     void(ZEGO_CALL* publisher_state_update)(const char* stream_id, int32_t state, int32_t error_code,
-                                           const char* extended_data, void* context);
+                                            const char* extended_data, void* context);
     void(ZEGO_CALL* publisher_quality_update)(const char* stream_id, const zego_publish_stream_quality* quality,
-                                             void* context);
+                                              void* context);
     void(ZEGO_CALL* player_state_update)(const char* stream_id, int32_t state, int32_t error_code,
-                                        const char* extended_data, void* context);
+                                         const char* extended_data, void* context);
     void(ZEGO_CALL* player_quality_update)(const char* stream_id, const zego_play_stream_quality* quality,
-                                          void* context);
+                                           void* context);
     void(ZEGO_CALL* captured_sound_level_update)(float sound_level, void* context);
     void(ZEGO_CALL* remote_sound_level_update)(const zego_sound_level_info* infos, uint32_t count, void* context);
 } zego_event_callbacks;
 
-typedef void(ZEGO_CALL* zego_api_called_result_callback)(int32_t error_code, const char* func_name,
-                                                        const char* info, void* context);
+typedef void(ZEGO_CALL* zego_api_called_result_callback)(int32_t error_code, const char* func_name, const char* info,
+                                                         void* context);
 typedef void(ZEGO_CALL* zego_recv_windows_message_callback)(void* message);
 typedef void(ZEGO_CALL* zego_engine_destroyed_callback)(void* context);
 
@@ -173,8 +173,7 @@ typedef void(ZEGO_CALL* zego_engine_destroyed_callback)(void* context);
 ZEGO_C_API int32_t ZEGO_CALL zego_express_engine_init(uint32_t app_id, const char* app_sign, bool is_test_env,
                                                       int32_t scenario, const zego_event_callbacks* callbacks,
                                                       void* context);
-ZEGO_C_API int32_t ZEGO_CALL zego_express_engine_uninit_async(zego_engine_destroyed_callback destroyed,
-                                                              void* context);
+ZEGO_C_API int32_t ZEGO_CALL zego_express_engine_uninit_async(zego_engine_destroyed_callback destroyed, void* context);
 ZEGO_C_API int32_t ZEGO_CALL zego_express_set_engine_config(const zego_engine_config* config);
 ZEGO_C_API int32_t ZEGO_CALL zego_express_set_log_config(const zego_log_config* config);
 /* Replaces the last registration; NULL removes it. */
@@ -201,8 +200,7 @@ ZEGO_C_API int32_t ZEGO_CALL zego_express_start_playing_stream(const char* strea
 ZEGO_C_API int32_t ZEGO_CALL zego_express_stop_playing_stream(const char* stream_id);
 
 /* Audio path. */
-ZEGO_C_API int32_t ZEGO_CALL zego_express_set_audio_config_by_channel(const zego_audio_config* config,
-                                                                      int32_t channel);
+ZEGO_C_API int32_t ZEGO_CALL zego_express_set_audio_config_by_channel(const zego_audio_config* config, int32_t channel);
 ZEGO_C_API int32_t ZEGO_CALL zego_express_set_audio_capture_stereo_mode(int32_t mode);
 ZEGO_C_API int32_t ZEGO_CALL zego_express_enable_aec(bool enable);
 ZEGO_C_API int32_t ZEGO_CALL zego_express_enable_agc(bool enable);

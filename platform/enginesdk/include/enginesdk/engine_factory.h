@@ -38,7 +38,7 @@ public:
     // or the engine refused the sign. The handler is kept either way (until the next
     // createEngine), so the refusal's debug error reaches it.
     static IZegoExpressEngine* createEngine(const ZegoEngineProfile& profile,
-                                           std::shared_ptr<IZegoEventHandler> eventHandler) {
+                                            std::shared_ptr<IZegoEventHandler> eventHandler) {
         auto& state = detail::State();
         std::lock_guard<std::mutex> guard(state.lock);
         if (state.engine) return nullptr;
@@ -46,9 +46,9 @@ public:
             std::lock_guard<std::mutex> handlers(state.handlerLock);
             state.eventHandler = std::move(eventHandler);
         }
-        const int32_t error = zego_express_engine_init(profile.appID, profile.appSign.c_str(), profile.isTestEnv,
-                                                       static_cast<int32_t>(profile.scenario),
-                                                       &detail::EventBridge::Table(), nullptr);
+        const int32_t error =
+            zego_express_engine_init(profile.appID, profile.appSign.c_str(), profile.isTestEnv,
+                                     static_cast<int32_t>(profile.scenario), &detail::EventBridge::Table(), nullptr);
         if (error != 0) return nullptr;
         state.engine = &detail::EngineInstance();
         return state.engine;

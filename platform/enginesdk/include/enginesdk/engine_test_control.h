@@ -44,8 +44,7 @@ ZEGO_C_API uint32_t ZEGO_CALL zego_test_take_call_log(char* buffer, uint32_t cap
 
 ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_api_called_result(int32_t error_code, const char* func_name,
                                                                 const char* info);
-ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_debug_error(int32_t error_code, const char* func_name,
-                                                          const char* info);
+ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_debug_error(int32_t error_code, const char* func_name, const char* info);
 ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_engine_state(int32_t state);
 ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_room_state(const char* room_id, int32_t state, int32_t error_code,
                                                          const char* extended_data);
@@ -56,22 +55,19 @@ ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_room_stream_update(const char* roo
                                                                  const zego_stream* streams, uint32_t count,
                                                                  const char* extended_data);
 ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_room_stream_extra_info_update(const char* room_id,
-                                                                            const zego_stream* streams,
-                                                                            uint32_t count);
+                                                                            const zego_stream* streams, uint32_t count);
 ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_room_extra_info_update(const char* room_id,
-                                                                     const zego_room_extra_info* infos,
-                                                                     uint32_t count);
-ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_publisher_state(const char* stream_id, int32_t state,
-                                                              int32_t error_code, const char* extended_data);
+                                                                     const zego_room_extra_info* infos, uint32_t count);
+ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_publisher_state(const char* stream_id, int32_t state, int32_t error_code,
+                                                              const char* extended_data);
 ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_publisher_quality(const char* stream_id,
                                                                 const zego_publish_stream_quality* quality);
-ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_player_state(const char* stream_id, int32_t state,
-                                                           int32_t error_code, const char* extended_data);
+ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_player_state(const char* stream_id, int32_t state, int32_t error_code,
+                                                           const char* extended_data);
 ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_player_quality(const char* stream_id,
                                                              const zego_play_stream_quality* quality);
 ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_captured_sound_level(float sound_level);
-ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_remote_sound_levels(const zego_sound_level_info* infos,
-                                                                  uint32_t count);
+ZEGO_C_API int32_t ZEGO_CALL zego_test_inject_remote_sound_levels(const zego_sound_level_info* infos, uint32_t count);
 
 #ifdef __cplusplus
 }

@@ -134,7 +134,7 @@ struct ZegoLogConfig {
 };
 
 struct ZegoEngineConfig {
-    std::shared_ptr<ZegoLogConfig> logConfig;  // none: the log settings stay as they are
+    std::shared_ptr<ZegoLogConfig> logConfig;           // none: the log settings stay as they are
     std::map<std::string, std::string> advancedConfig;  // joined in key order
 };
 

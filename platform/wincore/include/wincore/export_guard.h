@@ -19,8 +19,7 @@ template <typename Body>
 void GuardedCall(Body&& body) noexcept {
     try {
         std::forward<Body>(body)();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 }  // namespace wincore

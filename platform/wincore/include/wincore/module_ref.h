@@ -20,8 +20,7 @@ inline HMODULE ThisModule() noexcept { return reinterpret_cast<HMODULE>(&__Image
 // failure, with the call's last error.
 [[nodiscard]] inline UniqueHModule ReferenceThisModule() noexcept {
     HMODULE module = nullptr;
-    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&__ImageBase),
-                              &module))
+    if (!::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCWSTR>(&__ImageBase), &module))
         return {};
     return UniqueHModule(module);
 }

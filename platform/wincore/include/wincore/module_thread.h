@@ -54,8 +54,7 @@ template <typename Body>
     const HMODULE module = reference.get();
     auto start = std::make_unique<module_thread_detail::Start<Stored>>(
         module_thread_detail::Start<Stored>{std::forward<Body>(body), module});
-    UniqueHandle thread(
-        ::CreateThread(nullptr, 0, &module_thread_detail::Entry<Stored>, start.get(), 0, nullptr));
+    UniqueHandle thread(::CreateThread(nullptr, 0, &module_thread_detail::Entry<Stored>, start.get(), 0, nullptr));
     if (!thread) return {};  // `start` and `reference` go, the last error stays
     (void)start.release();   // the thread owns both now
     (void)reference.release();

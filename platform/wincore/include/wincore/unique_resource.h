@@ -119,8 +119,7 @@ public:
     // Takes over `dc`, which came from GetDC or GetWindowDC of `hwnd`.
     WindowDc(HWND hwnd, HDC dc) noexcept : m_hwnd(hwnd), m_dc(dc) {}
     ~WindowDc() { reset(); }
-    WindowDc(WindowDc&& other) noexcept
-        : m_hwnd(other.m_hwnd), m_dc(std::exchange(other.m_dc, nullptr)) {}
+    WindowDc(WindowDc&& other) noexcept : m_hwnd(other.m_hwnd), m_dc(std::exchange(other.m_dc, nullptr)) {}
     WindowDc& operator=(WindowDc&& other) noexcept {
         if (this != &other) {
             reset();

@@ -20,7 +20,7 @@ std::vector<std::uint8_t> EncodePng(std::uint32_t width, std::uint32_t height, c
                                     std::size_t stride, PixelOrder order);
 
 // Writes the PNG to a file; false when the file cannot be written.
-bool WritePngFile(const std::string& path, std::uint32_t width, std::uint32_t height,
-                  const std::uint8_t* pixels, std::size_t stride, PixelOrder order);
+bool WritePngFile(const std::string& path, std::uint32_t width, std::uint32_t height, const std::uint8_t* pixels,
+                  std::size_t stride, PixelOrder order);
 
 }  // namespace testsupport

@@ -20,8 +20,7 @@ inline void PumpMessages() {
 
 // True once `done()` holds; false when the deadline passed first. Sleeps between polls
 // without pumping: for conditions another thread or process makes true.
-inline bool WaitUntil(const std::function<bool()>& done, unsigned timeout_ms = 10000,
-                      unsigned poll_ms = 5) {
+inline bool WaitUntil(const std::function<bool()>& done, unsigned timeout_ms = 10000, unsigned poll_ms = 5) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         if (done()) return true;
