@@ -7,7 +7,7 @@ set -euo pipefail
 need_root() { if [ "$(id -u)" -ne 0 ]; then echo "run as root (or via sudo)" >&2; exit 1; fi; }
 
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev dpkg-dev llvm lld
+  cmake ninja-build g++ clang libclang-rt-14-dev dpkg-dev llvm lld clang-format
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64
   wine wine64 winbind
   xvfb xauth xdotool imagemagick
