@@ -7,17 +7,17 @@
 #include "splash_registry.h"
 
 namespace splashpage {
-APPFRAME_BEGIN_MESSAGE_MAP(SplashDialog)
+APPFRAME_BEGIN_MESSAGE_MAP(CsplashpageDlg)
 APPFRAME_ON_MESSAGE(WM_PAINT, OnPaint)
 APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
 APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
 APPFRAME_END_MESSAGE_MAP(appframe::Dialog)
 
-SplashDialog::SplashDialog() noexcept
+CsplashpageDlg::CsplashpageDlg() noexcept
     : Dialog(IDD_SPLASHPAGE_DIALOG),
       m_hIcon(::LoadIconW(appframe::ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
-SplashDialog::~SplashDialog() {
+CsplashpageDlg::~CsplashpageDlg() {
     // The statics' frames and the dialog's pictures go before GDI+ shuts down.
     m_stcFrames.ReleasePictures();
     m_stcStatus.ReleasePictures();
@@ -25,12 +25,12 @@ SplashDialog::~SplashDialog() {
     m_pWordmark.reset();
 }
 
-void SplashDialog::DoDataExchange(appframe::DataExchange& dx) {
+void CsplashpageDlg::DoDataExchange(appframe::DataExchange& dx) {
     dx.Control(IDC_FRAMES, m_stcFrames);
     dx.Control(IDC_STATUS, m_stcStatus);
 }
 
-BOOL SplashDialog::OnInitDialog() {
+BOOL CsplashpageDlg::OnInitDialog() {
     Dialog::OnInitDialog();
 
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
@@ -80,12 +80,12 @@ BOOL SplashDialog::OnInitDialog() {
     return TRUE;
 }
 
-void SplashDialog::OnDestroy() {
+void CsplashpageDlg::OnDestroy() {
     KillTimer(splash::kTimerId);
     SplashRegistry::Instance().WindowGone(m_hWnd);
 }
 
-LRESULT SplashDialog::OnPaint(WPARAM, LPARAM) {
+LRESULT CsplashpageDlg::OnPaint(WPARAM, LPARAM) {
     const wincore::PaintScope paint(m_hWnd);
     const HDC dc = paint.dc();
     {
@@ -113,12 +113,12 @@ LRESULT SplashDialog::OnPaint(WPARAM, LPARAM) {
     return 0;
 }
 
-LRESULT SplashDialog::OnTimer(WPARAM, LPARAM) {
+LRESULT CsplashpageDlg::OnTimer(WPARAM, LPARAM) {
     m_stcFrames.Invalidate(TRUE);
     m_stcStatus.Invalidate(TRUE);
     return 0;
 }
 
-LRESULT SplashDialog::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
+LRESULT CsplashpageDlg::OnQueryDragIcon(WPARAM, LPARAM) { return reinterpret_cast<LRESULT>(m_hIcon); }
 
 }  // namespace splashpage

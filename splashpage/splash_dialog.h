@@ -9,10 +9,10 @@
 
 namespace splashpage {
 
-class SplashDialog : public appframe::Dialog {
+class CsplashpageDlg : public appframe::Dialog {
 public:
-    SplashDialog() noexcept;
-    ~SplashDialog() override;
+    CsplashpageDlg() noexcept;
+    ~CsplashpageDlg() override;
 
     APPFRAME_DECLARE_MESSAGE_MAP()
 

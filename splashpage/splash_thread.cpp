@@ -18,7 +18,7 @@ std::uintptr_t StartSplashThread() {
     wincore::UniqueHandle thread = wincore::StartModuleThread([id] {
         SplashRegistry::SetThreadSplashId(id);
         {
-            SplashDialog dlg;
+            CsplashpageDlg dlg;
             dlg.DoModal();
         }  // pictures released, GDI+ shut down, dialog gone
         SplashRegistry::Instance().ThreadEnded(id);

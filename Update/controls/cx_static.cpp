@@ -75,7 +75,7 @@ void CxStatic::DrawItem(const DRAWITEMSTRUCT& dis) {
     HDC target = dis.hDC;
     const RECT rc = dis.rcItem;
     ::SetBkColor(target, m_crBack);
-    CMemDC mem(target, &rc, false);
+    CXStaticSpace::CMemDC mem(target, &rc, false);
 
     if (m_bBitmap && m_hBitmap) {
         RECT client{};

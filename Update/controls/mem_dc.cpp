@@ -1,6 +1,6 @@
 #include "controls/mem_dc.h"
 
-namespace update {
+namespace update::CXStaticSpace {
 namespace {
 
 bool IsPrinting(HDC dc) noexcept {
@@ -63,4 +63,4 @@ CMemDC::~CMemDC() {
     // only borrowed.
 }
 
-}  // namespace update
+}  // namespace update::CXStaticSpace

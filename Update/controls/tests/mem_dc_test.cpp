@@ -12,7 +12,7 @@
 namespace update_controls_test {
 namespace {
 
-using update::CMemDC;
+using update::CXStaticSpace::CMemDC;
 
 // ---- CMemDC ---------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "wincore/unique_resource.h"
 
 namespace update {
+namespace CXStaticSpace {
 
 class CMemDC {
 public:
@@ -38,4 +39,5 @@ private:
     HDC m_hDC = nullptr;  // where drawing goes: the memory context or the target
 };
 
+}  // namespace CXStaticSpace
 }  // namespace update
