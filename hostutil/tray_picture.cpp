@@ -2,6 +2,7 @@
 
 #include "tray_picture.h"
 
+#include <cstdio>
 #include <utility>
 
 #include <windows.h>
@@ -121,6 +122,11 @@ bool IconFromPictureBytes(const std::vector<std::uint8_t>& bytes, HICON& icon) {
     if (gp::GdipCreateBitmapFromStream(stream.get(), image.put()) != Gdiplus::Ok) return false;
     Dib dib;
     if (!ToDib(image.get(), dib)) return false;
+    // A conversion that succeeds without a bitmap is reported and the icon goes on without one.
+    if (!dib.bitmap) {
+        std::printf("CImage is not valid.\n");
+        std::fflush(stdout);
+    }
     // The icon is made from the converted bitmap itself, so its alpha channel stays.
     icon = IconFromBitmap(dib.bitmap.get());
     return true;
