@@ -250,12 +250,15 @@ TEST_F(ProcessTest, WaitProcessForAMissingIdFailsAndNeverCallsBack) {
     EXPECT_EQ(result.calls, 0);
 
     // A null callback: the wait still runs, and its worker ends quietly with the process.
-    auto child = Start(kSleeper, L"100");
+    // The child outlives the count of the worker by far (a process snapshot takes a good
+    // part of a second in the emulated 32-bit machine: a 100 ms child could end, and its
+    // worker with it, before the worker was counted).
+    auto child = Start(kSleeper, L"3000");
     const auto before_wait = testsupport::OwnThreadIds();
     EXPECT_EQ(api.waitProcess(child->pid(), nullptr), 0);
     const auto worker = testsupport::ThreadsStartedSince(before_wait);
     EXPECT_EQ(worker.size(), 1u);
-    EXPECT_EQ(child->Wait(5000), 7);
+    EXPECT_EQ(child->Wait(30000), 7);
     EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::AllEnded(worker); }));
     EXPECT_EQ(result.calls, 0);
 }
