@@ -16,6 +16,14 @@ tck=$(getconf CLK_TCK)
 # took <phase> <start seconds> <start ticks>
 took() { child_ticks; echo "== $1 took $(( $(date +%s) - $2 )) s (cpu $(( (ticks - $3) / tck )) s)"; }
 lane=${TORVIA_LANE32:-1}
+# The lane's extended entries (the updater's other end-to-end cases: long under emulation,
+# and the 64-bit suite runs them every time) go to a second emulated machine beside the
+# first where the machine has processors to spare; on two they would make the lane about
+# twice as long. TORVIA_LANE32_EXTENDED: auto (the default: at 4 processors or more), 1, 0.
+lane_extended=${TORVIA_LANE32_EXTENDED:-auto}
+if [ "$lane_extended" = auto ]; then
+  if [ "$(nproc)" -ge 4 ]; then lane_extended=1; else lane_extended=0; fi
+fi
 
 t=$(date +%s); child_ticks; c=$ticks; bash tools/setup.sh; took setup "$t" "$c"
 # The 32-bit lane's guest image, when this machine has none yet, is built meanwhile: its
@@ -30,7 +38,7 @@ if [ "$lane" != 0 ]; then
 fi
 t=$(date +%s); child_ticks; c=$ticks
 export TORVIA_BUILD_TIMES=$root/build/build-times.txt
-rm -f "$TORVIA_BUILD_TIMES" build/i686-build.status
+rm -rf "$TORVIA_BUILD_TIMES" build/i686-build.status build/lane32-extended
 # The 32-bit lane needs only the 32-bit builds, and it is the longest of the tests: it
 # starts as soon as those are built, while the other builds and then the other tests go
 # on beside it (each leaves a processor idle much of the time: the window tests take turns
@@ -45,7 +53,21 @@ if [ "$lane" != 0 ]; then
     [ "$r" = 0 ] || exit "$r"
     echo "== test 32-bit lane"
     s=$(date +%s); child_ticks; c=$ticks
+    ext_pid=
+    if [ "$lane_extended" = 1 ]; then
+      LANE32_EXTENDED=only LANE32_OUT=$root/build/lane32-extended LANE32_SHIPPED=$root/build/release-win32/bin \
+        bash tools/lane32/run.sh >build/lane32-extended.log 2>&1 &
+      ext_pid=$!
+    fi
     LANE32_SHIPPED=$root/build/release-win32/bin bash tools/lane32/run.sh && r=0 || r=$?
+    if [ -n "$ext_pid" ]; then
+      wait "$ext_pid" && e=0 || e=$?
+      echo "== 32-bit lane, extended entries (a second emulated machine beside the first)"
+      cat build/lane32-extended.log
+      [ "$e" = 0 ] || r=1
+    else
+      echo "== 32-bit lane: extended entries left out (fewer than 4 processors; TORVIA_LANE32_EXTENDED=1 runs them)"
+    fi
     took "32-bit lane" "$s" "$c"
     grep -h '^== 32-bit lane image' build/lane32-image.log 2>/dev/null || true
     exit $r
@@ -107,10 +129,11 @@ if [ "$lane" != 0 ]; then
   # The lane ran the kit's own bytes: what it copied in is what the kit holds.
   kit=$(ls -dt out/release/torvia-native-*/win32/bin | head -1)
   # (A lane that stopped before copying anything has failed already, and says why.)
-  if [ -f build/lane32/shipped.sha256 ] &&
-     ! (cd "$kit" && sha256sum --quiet -c "$root/build/lane32/shipped.sha256"); then
-    echo "== the 32-bit lane's binaries are not the kit's ($kit)"; status=1
-  fi
+  for sums in build/lane32/shipped.sha256 build/lane32-extended/shipped.sha256; do
+    if [ -f "$sums" ] && ! (cd "$kit" && sha256sum --quiet -c "$root/$sums"); then
+      echo "== the 32-bit lane's binaries are not the kit's ($kit, $sums)"; status=1
+    fi
+  done
 else
   echo "== 32-bit lane skipped (TORVIA_LANE32=0)"
 fi

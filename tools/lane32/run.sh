@@ -10,7 +10,8 @@
 # LANE32_TEST_BIN  the 32-bit test build's programs (default build/win32-tests/bin)
 # LANE32_OUT       results, outputs, screenshots (default build/lane32)
 # LANE32_STREAMS   1 (default): one program at a time; 2: the window tests and the others side by side
-# LANE32_EXTENDED  1: the entries flagged extended too (long; the 64-bit suite runs them every time)
+# LANE32_EXTENDED  1: the entries flagged extended too (long; the 64-bit suite runs them every time);
+#                  only: the extended entries alone (a second guest beside a run of the rest)
 # Exit status: 0 when every program exited 0, else 1.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
@@ -61,13 +62,17 @@ echo "${LANE32_STREAMS:-1}" >"$job/streams"
 
 # selected NAME FLAGS [NAME...]: whether this run takes the entry: the named ones when
 # names are given (extended ones included), else every entry but the extended ones unless
-# LANE32_EXTENDED=1.
+# LANE32_EXTENDED=1, or the extended ones alone with LANE32_EXTENDED=only.
 selected() {
   local name=$1 flags=$2
   shift 2
   case "$name" in ''|'#'*) return 1 ;; esac
   if [ $# -gt 0 ]; then printf '%s\n' "$@" | grep -qx "$name"; return; fi
-  case ",$flags," in *,extended,*) [ "${LANE32_EXTENDED:-0}" = 1 ] ;; *) return 0 ;; esac
+  case "${LANE32_EXTENDED:-0}:,$flags," in
+    only:*,extended,*|1:*) return 0 ;;
+    only:*|*,extended,*) return 1 ;;
+    *) return 0 ;;
+  esac
 }
 
 # The list, or the named entries of it; a program the build lacks is a failure.
@@ -92,7 +97,8 @@ done <"$LANE32_DIR/tests.list"
 # fake installer, as the host's tests have them; the guest trusts the CA and runs the
 # server (guest/update-service.sh). Their planted DLLs go beside bin/, as in the build.
 if [ "$service" = 1 ]; then
-  state=$root/build/lane32-service
+  # Beside the run's own outputs (two runs side by side each sign their own).
+  state=$OUT-service
   bash "$root/Update/tests/e2e/service.sh" files "$state" "$TEST_BIN" ||
     { echo "lane32: the update service's files could not be made" >&2; exit 1; }
   mkdir -p "$job/update_service"
