@@ -57,6 +57,7 @@ for f in "${DELIVERABLES[@]}"; do
 done
 (cd "$job/bin" && sha256sum "${DELIVERABLES[@]}") > "$OUT/shipped.sha256"
 i686-w64-mingw32-gcc -O2 -static -mwindows -o "$job/lane32_idle.exe" "$LANE32_DIR/guest/idle.c"
+i686-w64-mingw32-gcc -O2 -static -o "$job/lane32_shell_probe.exe" "$LANE32_DIR/guest/shell_probe.c" -lole32 -luuid
 install -m 0755 "$LANE32_DIR/guest/run-tests.sh" "$job/init.sh"
 echo "${LANE32_STREAMS:-1}" >"$job/streams"
 
@@ -114,7 +115,7 @@ qemu-img create -q -f qcow2 -b "$img/root.img" -F raw "$OUT/root.qcow2"
 echo "lane32: booting ($(wc -l <"$job/tests.list") programs; console in $OUT/console.log)"
 boot_start=$(date +%s)
 vm_ok=1
-lane32_boot "$img" "$OUT/root.qcow2" qcow2 "$OUT/job.img" "$OUT/console.log" $((total_limit + 180)) || vm_ok=0
+lane32_boot "$img" "$OUT/root.qcow2" qcow2 "$OUT/job.img" "$OUT/console.log" $((total_limit + 420)) || vm_ok=0
 echo "lane32: guest ran $(( $(date +%s) - boot_start )) s"
 rm -f "$OUT/root.qcow2"
 

@@ -34,11 +34,29 @@ service=0
 # also keeps the desktop process alive) for the whole run, or every program pays a cold start.
 # (The host prefixes' settings, no window manager and no crash debugger included, are baked
 # into the image's prefix: guest/bake.sh.)
-t0=$(date +%s)
-wineserver -p >/dev/null 2>&1 </dev/null
-wine /lane/lane32_idle.exe >/dev/null 2>&1 </dev/null &
-wine cmd /c exit >/dev/null 2>&1 </dev/null
-echo "LANE32-WARM $(( $(date +%s) - t0 )) s"
+warm() {
+  t0=$(date +%s)
+  wineserver -p >/dev/null 2>&1 </dev/null
+  wine /lane/lane32_idle.exe >/dev/null 2>&1 </dev/null &
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+  echo "LANE32-WARM $(( $(date +%s) - t0 )) s"
+}
+warm
+# The updater starts the client through the desktop shell, which needs the session's RpcSs.
+# On a loaded machine RpcSs can fail to start, and then the desktop never serves the shell's
+# objects for the rest of the session: every test that starts a client would fail. Such a
+# session is ended and a new one started (twice at most; a third failure is left to the
+# tests, which then say why).
+tries=1
+while :; do
+  timeout -k 10 90 wine /lane/lane32_shell_probe.exe >/tmp/shell-probe.out 2>&1 </dev/null && shell=ok || shell=failed
+  echo "LANE32-SHELL $shell (try $tries): $(tr -d '\r' </tmp/shell-probe.out | tail -1)"
+  [ "$shell" = failed ] && [ "$tries" -lt 3 ] || break
+  tries=$((tries + 1))
+  wineserver -k >/dev/null 2>&1 </dev/null
+  wineserver -w >/dev/null 2>&1 </dev/null
+  warm
+done
 # What one more program start costs once warm (each per-test test pays it).
 t0=$(date +%s)
 wine cmd /c exit >/dev/null 2>&1 </dev/null
