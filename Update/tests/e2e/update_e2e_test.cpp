@@ -420,7 +420,8 @@ void Intrude(const std::wstring& path, Intrusions& n, std::vector<wincore::Uniqu
 // the Unix mode) nor enforced, and every process is elevated: the list and the denied
 // reads are checked on Windows only; share modes, which Wine enforces, are what deny
 // the changes here, all but at the one moment the download's handle gives way to the
-// read-only hold, where a change makes the update fail closed.
+// read-only hold, where a change makes the update fail closed (and a handle let go of
+// again, nothing changed, leaves the proved bytes to run).
 TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
     UpdateRun run(L"kept");
     run.StartUpdateWithWaitingInstaller("/slow/good.exe");
@@ -464,34 +465,44 @@ TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
     }
 
     const char* names[] = {"downloading", "between download and start", "installer running"};
-    int changed = 0;
+    int tampered = 0, reached = 0;
     for (int i = 0; i < 3; ++i) {
         const Intrusions& n = phase[i];
         std::printf("%s: %d tries, read %d, write %d, mapped %d, delete %d, rename %d\n", names[i], n.tries, n.read,
                     n.write, n.mapped, n.removed, n.renamed);
-        changed += n.write + n.mapped + n.removed + n.renamed;
+        tampered += n.mapped;
+        reached += n.write + n.mapped + n.removed + n.renamed;
         if (!UnderWine()) {
             EXPECT_EQ(n.read, 0) << names[i];
         }
     }
     EXPECT_EQ(phase[kRunning].write + phase[kRunning].mapped + phase[kRunning].removed + phase[kRunning].renamed, 0);
-    if (changed != 0) {
-        // Where access lists are not enforced (Wine), a writer can get in at the moment
-        // the download's handle gives way to the read-only hold (a handle that can coexist
-        // with a writer must share writing): the hold then fails, the proof sees its
-        // bytes, or the file is no longer where it was created, and the update fails
-        // closed. (A file another process still has mapped cannot be deleted: it stays in
-        // its folder, unstarted.) On Windows the access list keeps the writer out.
-        EXPECT_TRUE(UnderWine()) << "another process of the user changed the installer";
-        const std::wstring text = run.AnswerBox();
-        EXPECT_TRUE(text == kSigFailed || text == L"Installer path check failed, file deleted") << WideToUtf8(text);
-        EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
-        const wincore::UniqueHandle flow = run.OpenLastBoxThread();
-        run.PressOk();
-        EXPECT_EQ(::WaitForSingleObject(flow.get(), 15000), WAIT_OBJECT_0);
-        ::PostMessageW(dlg, WM_CLOSE, 0, 0);
-        EXPECT_EQ(run.Wait(15000), 0);
-        return;
+    if (reached != 0) {
+        // Where access lists are not enforced (Wine), another process can get in at the
+        // moment the download's handle gives way to the read-only hold (a handle that can
+        // coexist with a writer must share writing). A writable view it keeps mapped (its
+        // marker written) makes the hold fail, or the proof sees its bytes, or the file is
+        // no longer where it was created: the update fails closed. A handle it let go of
+        // without changing anything (opened for writing or deleting, renamed and put back)
+        // leaves the proved bytes where they were, and the update may go on: the file that
+        // runs is then still the signed one. (A file another process still has mapped
+        // cannot be deleted: it stays in its folder, unstarted.) On Windows the access list
+        // keeps every other process out.
+        EXPECT_TRUE(UnderWine()) << "another process of the user reached the installer";
+        if (run.Log().find("installer cmdline") == std::string::npos) {
+            const std::wstring text = run.AnswerBox();
+            EXPECT_TRUE(text == kSigFailed || text == L"Installer path check failed, file deleted")
+                << WideToUtf8(text) << " (the updater's exit code: " << run.Wait(0) << ", installers left "
+                << run.LeftInstallers().size() << ")\n"
+                << run.Log();
+            const wincore::UniqueHandle flow = run.OpenLastBoxThread();
+            run.PressOk();
+            EXPECT_EQ(::WaitForSingleObject(flow.get(), 15000), WAIT_OBJECT_0);
+            ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+            EXPECT_EQ(run.Wait(15000), 0);
+            return;
+        }
+        EXPECT_EQ(tampered, 0) << "the installer ran while another process kept a writable view of it";
     }
     for (int i = 0; i < 3; ++i) EXPECT_GT(phase[i].tries, 0) << names[i];
     EXPECT_EQ(run.WaitNoBox(), 0);
