@@ -99,7 +99,7 @@ done <"$LANE32_DIR/tests.list"
 # server (guest/update-service.sh). Their planted DLLs go beside bin/, as in the build.
 if [ "$service" = 1 ]; then
   # Beside the run's own outputs (two runs side by side each sign their own).
-  state=$OUT-service
+  state=${OUT%/}-service
   bash "$root/Update/tests/e2e/service.sh" files "$state" "$TEST_BIN" ||
     { echo "lane32: the update service's files could not be made" >&2; exit 1; }
   mkdir -p "$job/update_service"
