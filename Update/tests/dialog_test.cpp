@@ -436,9 +436,15 @@ TEST(UpdateDialog, ButtonsShowTheirPicturesPerMouseState) {
             << "hover " << Difference(shot, x, y, hover, bg);
         Save(shot, (L"hover_" + wincore::Utf8ToWide(c.name)).c_str());
 
+        // Posted, so the picture may still be the hover one when the first shot settles.
         ::PostMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, mid);
-        shot = run.Shot();
-        EXPECT_LT(Difference(shot, x, y, pressed, bg), 3.0) << "pressed";
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                shot = run.Shot();
+                return Difference(shot, x, y, pressed, bg) < 3.0;
+            },
+            5000))
+            << "pressed " << Difference(shot, x, y, pressed, bg);
         Save(shot, (L"pressed_" + wincore::Utf8ToWide(c.name)).c_str());
 
         // Released away from the button: no click, and the normal picture again.
