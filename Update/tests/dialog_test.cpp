@@ -425,27 +425,22 @@ TEST(UpdateDialog, ButtonsShowTheirPicturesPerMouseState) {
         POINT screen{rc.right / 2, rc.bottom / 2};
         ::ClientToScreen(b, &screen);
         ::SetCursorPos(screen.x, screen.y);
+        // The messages are posted, so a settled shot may still show the picture before them.
+        const auto awaitPicture = [&](const Image& want, const char* state) {
+            Image shot;
+            EXPECT_TRUE(WaitFor(
+                [&] {
+                    shot = run.Shot();
+                    return Difference(shot, x, y, want, bg) < 3.0;
+                },
+                5000))
+                << state << " " << Difference(shot, x, y, want, bg);
+            Save(shot, (wincore::Utf8ToWide(state) + L"_" + wincore::Utf8ToWide(c.name)).c_str());
+        };
         ::PostMessageW(b, WM_MOUSEMOVE, 0, mid);
-        Image shot;
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                shot = run.Shot();
-                return Difference(shot, x, y, hover, bg) < 3.0;
-            },
-            5000))
-            << "hover " << Difference(shot, x, y, hover, bg);
-        Save(shot, (L"hover_" + wincore::Utf8ToWide(c.name)).c_str());
-
-        // Posted, so the picture may still be the hover one when the first shot settles.
+        awaitPicture(hover, "hover");
         ::PostMessageW(b, WM_LBUTTONDOWN, MK_LBUTTON, mid);
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                shot = run.Shot();
-                return Difference(shot, x, y, pressed, bg) < 3.0;
-            },
-            5000))
-            << "pressed " << Difference(shot, x, y, pressed, bg);
-        Save(shot, (L"pressed_" + wincore::Utf8ToWide(c.name)).c_str());
+        awaitPicture(pressed, "pressed");
 
         // Released away from the button: no click, and the normal picture again.
         ::SetCursorPos(1270, 1010);
