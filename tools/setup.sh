@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # All set-up for this checkout, idempotent: machine packages, jsoncpp's Debian source
-# package, the warm Wine prefix, and the checkout's services (X display, network
-# namespace, wineserver, desktop keeper).
+# package, Windows Node and the JavaScript binding's npm packages, the warm Wine prefix,
+# and the checkout's services (X display, network namespace, wineserver, desktop keeper).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup-machine.sh"
@@ -16,6 +16,9 @@ if [ ! -f "$deps/jsoncpp/include/json/json.h" ]; then
   tar -xzf "$tarball" -C "$deps/jsoncpp" --strip-components=1
   rm -rf "$deps/jsoncpp-src"
 fi
+
+# Windows Node of both widths and the JavaScript binding's packages, from npm.
+bash "$root/tools/js-deps.sh"
 
 bash "$root/tools/services.sh" start  # the display and the namespace the prefix is made in
 bash "$root/tools/wine-prefix.sh"
