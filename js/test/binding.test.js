@@ -3,10 +3,12 @@
 // the threads callbacks come from and reach, when each callback's registration goes, and
 // the unload. Runs in one process with Node's own test runner:
 //   node binding.test.js --dlls=<folder of the four DLLs and ZegoExpressEngine.dll>
-//        [--credential=<Base64 credential>] [--other-width=<folder of the other width's DLLs>]
+//        [--credential=<Base64 credential> | --credential-file=<file holding it>]
+//        [--other-width=<folder of the other width's DLLs, when it has them>]
 // (the credential also from TORVIA_CREDENTIAL; without one the engine's tests are skipped).
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const fs = require('fs');
 const path = require('path');
 const koffi = require('koffi');
 const binding = require('..');
@@ -18,7 +20,8 @@ const options = Object.fromEntries(
     }));
 const dlls = options.dlls;
 if (!dlls) throw new Error('--dlls=<folder> is needed');
-const credential = options.credential || process.env.TORVIA_CREDENTIAL || '';
+const credential = options.credential ||
+    (options['credential-file'] ? fs.readFileSync(options['credential-file'], 'utf8').trim() : process.env.TORVIA_CREDENTIAL) || '';
 
 // The system, for what the test looks at from outside the binding.
 const kernel32 = koffi.load('kernel32.dll');
@@ -98,7 +101,7 @@ test('each module binds every export of its DLL and refuses a DLL of the other w
         assert.equal(module.file, path.join(path.resolve(dlls), `${name}.dll`));
         await module.unload();  // each load holds the library once
     }
-    if (options['other-width']) {
+    if (options['other-width'] && fs.existsSync(path.join(options['other-width'], 'hostutil.dll'))) {
         assert.throws(() => binding.hostutil.load(options['other-width']), /is a (32|64)-bit .* DLL, this process is/);
     }
     assert.throws(() => binding.camfeed.load(path.join(dlls, 'no-such-folder')), /no .*camfeed\.dll/);
