@@ -23,12 +23,14 @@ And for the kit: SHA256SUMS lists every file once and each sum verifies; the kit
 lists each binary with its version and checksum; the zip's checksum file beside the zip
 verifies; every link of a document resolves in the kit and every file name it shows is
 the kit's; msbuild/TorviaNative.props names the kit's folders, import libraries and DLLs
-for Win32 and x64. With --ca (a kit signed by tests/kit/signed_kit.sh), every binary's
-Authenticode signature verifies against that CA.
+for Win32 and x64; js/ holds the JavaScript binding (every export of each DLL bound and
+declared, koffi pinned, no install scripts). With --ca (a kit signed by
+tests/kit/signed_kit.sh), every binary's Authenticode signature verifies against that CA.
 """
 import argparse
 import fnmatch
 import hashlib
+import json
 import os
 import re
 import struct
@@ -482,6 +484,34 @@ def check_msbuild_props(err, kit):
         err.check(copies and copies[0].get("DestinationFolder") == "$(OutDir)", "%s: the DLLs are not copied to $(OutDir)" % where)
 
 
+def check_javascript(err, kit, expected):
+    """js/: the npm package with no install scripts, koffi pinned to one 2.x version by the
+    package and its lock; for each DLL a module that binds every export by its name, and a
+    declaration file that declares each."""
+    js = os.path.join(kit, "js")
+    if not err.check(os.path.isfile(os.path.join(js, "package.json")), "js/package.json missing"):
+        return
+    package = json.load(open(os.path.join(js, "package.json"), encoding="utf-8"))
+    lifecycle = {"preinstall", "install", "postinstall", "prepare", "preprepare", "postprepare"}
+    err.check(not lifecycle & set(package.get("scripts", {})), "js/package.json: install scripts %s" % package.get("scripts"))
+    koffi = package.get("dependencies", {}).get("koffi", "")
+    err.check(re.fullmatch(r"2\.\d+\.\d+", koffi), "js/package.json: koffi %r is not one 2.x version" % koffi)
+    lock_path = os.path.join(js, "package-lock.json")
+    locked = json.load(open(lock_path, encoding="utf-8")).get("packages", {}) if os.path.isfile(lock_path) else {}
+    entry = locked.get("node_modules/koffi", {})
+    err.check(entry.get("version") == koffi and entry.get("integrity"), "js/package-lock.json: koffi not locked at %s" % koffi)
+    for dll in DLLS:
+        for name, pattern in (("lib/%s.js" % dll, r"\b%s\("), ("lib/%s.d.ts" % dll, r"^\s+%s\(")):
+            path = os.path.join(js, name)
+            text = open(path, encoding="utf-8").read() if os.path.isfile(path) else ""
+            missing = [e for e in expected(dll) if not re.search(pattern % e, text, re.M)]
+            err.check(text and not missing, "js/%s: %s" % (name, "missing" if not text else "lacks %s" % missing))
+        for name in ("index.js", "index.d.ts"):
+            path = os.path.join(js, name)
+            err.check(os.path.isfile(path) and "lib/%s" % dll in open(path, encoding="utf-8").read(),
+                      "js/%s does not name lib/%s" % (name, dll))
+
+
 def main():
     ap = argparse.ArgumentParser()
     for opt in ("kit", "version", "expected", "product-host", "product-domain", "signer", "test-host",
@@ -580,6 +610,7 @@ def main():
                 err.check(row and digest in row[0] and a.version in row[0],
                           "README.md: no line with %s/bin/%s, %s and its checksum" % (width, binary, a.version))
     check_documents(err, a.kit, a.secret)
+    check_javascript(err, a.kit, expected)
     check_msbuild_props(err, a.kit)
     zip_path = os.path.normpath(a.kit) + ".zip"
     zip_sum = zip_path + ".sha256"
