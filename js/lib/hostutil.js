@@ -201,6 +201,7 @@ function load(where) {
         if (!handler) return fn.core_initTray(unused, null);
         const session = { cb: null, release: native.keepAlive() };
         session.cb = koffi.register((code, eventText) => {
+            if (code === 404) session.release();  // no window: the tray thread ends after this
             native.callHandler(handler, native.jsonGetter({ code, text: eventText }, eventText));
         }, koffi.pointer(TrayEventCallback));
         const result = fn.core_initTray(unused, session.cb);
