@@ -220,24 +220,36 @@ DWORD RunTray(EventCallback callback, std::uint32_t generation) {
     const HMODULE module = wincore::ThisModule();
     const TrayClass tray_class(module);
     HWND window = ::CreateWindowExW(0, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
+    // core_uninitTray may have come while the window was being made (the first window of a
+    // process can take long): then the tray stays gone. Asked before the icon is added and
+    // again before the tray is published, since the shell is never called under the lock:
+    // it may take seconds, and core_uninitTray waits for nobody.
+    const auto still_current = [generation] {
+        std::lock_guard<std::mutex> guard(g_tray_lock);
+        return generation == g_generation;
+    };
     bool current = false;
+    bool added = false;
     EventCallback failed = nullptr;  // the callback told of a window that could not be made
-    {
-        // core_uninitTray may have come while the window was being made (the first window
-        // of a process can take long): then the tray stays gone.
+    if (window && still_current()) {
+        added = AddDefaultIcon(window) != FALSE;
         std::lock_guard<std::mutex> guard(g_tray_lock);
         current = generation == g_generation;
-        if (current && window) {
+        if (current) {
             g_state = TrayState::kRunning;
             g_window.store(window);
             g_callback = callback;
-            AddDefaultIcon(window);
-        } else if (current) {
+        }
+    } else if (!window) {
+        std::lock_guard<std::mutex> guard(g_tray_lock);
+        current = generation == g_generation;
+        if (current) {
             g_state = TrayState::kNone;  // no tray came of it: the client may try again
             failed = callback;
         }
     }
     if (!current) {
+        if (added) DeleteIcon(window);  // core_uninitTray came as it was being added
         if (window) ::DestroyWindow(window);
         return 0;
     }
