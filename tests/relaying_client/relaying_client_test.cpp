@@ -390,8 +390,10 @@ TEST_F(RelayingClient, EveryCallbackWaitsWhileTheMainThreadEndsEverything) {
     testsupport::ChildProcess child(L"hostutil_sleeper.exe", L"60000");
     ASSERT_TRUE(child.WaitForOutput("ready"));
     RtcBridge rtc;
+    HMODULE hostutil = nullptr;
     {
         hostutil_test::Hostutil api;
+        hostutil = api.lib.handle();
         testsupport::Library splash(L"splashpage.dll");
         const auto show = splash.Get<uintptr_t (*)()>("ShowDialog");
         const auto close = splash.Get<intptr_t (*)()>("CloseDialog");
@@ -422,6 +424,7 @@ TEST_F(RelayingClient, EveryCallbackWaitsWhileTheMainThreadEndsEverything) {
     EXPECT_TRUE(relay.RunUntil([&] {
         return process_end.Count() == 1 && ::GetModuleHandleW(L"hostutil.dll") == nullptr;
     })) << "the tray thread and the wait's worker give the library back once their calls have returned";
+    EXPECT_FALSE(ClassRegistered(hostutil)) << "the window class went with the tray thread";
     EXPECT_TRUE(rtc.Settle(relay));
     rtc.Register(nullptr);
 
