@@ -20,9 +20,14 @@ void StoreField(std::uint8_t* view, std::size_t offset, std::uint32_t v) noexcep
     std::memcpy(view + offset, &v, sizeof v);
 }
 
+// A channel is found by its name: without one, the system would make an unnamed mapping
+// no peer can open.
+bool Named(const wchar_t* name) noexcept { return name && *name; }
+
 }  // namespace
 
 bool SharedChannel::Create(const wchar_t* name, std::int32_t width, std::int32_t height, std::int32_t depth) {
+    if (!Named(name)) return false;  // refused: the channel there is stays
     // Checked before our own channel goes, so that our own name counts as taken too.
     const bool exists = UniqueHandle(::OpenFileMappingW(FILE_MAP_READ, FALSE, name)).valid();
     Close();
@@ -58,6 +63,7 @@ bool SharedChannel::Create(const wchar_t* name, std::int32_t width, std::int32_t
 }
 
 bool SharedChannel::Open(const wchar_t* name, std::int32_t* width, std::int32_t* height, std::int32_t* depth) {
+    if (!Named(name)) return false;  // refused: the channel there is stays
     Close();
     UniqueHandle mapping(::OpenFileMappingW(FILE_MAP_READ, FALSE, name));
     if (!mapping) return false;

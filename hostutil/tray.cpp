@@ -18,6 +18,7 @@
 #include "tray_picture.h"
 #include "tray_shell.h"
 #include "tray_text.h"
+#include "wincore/export_guard.h"
 #include "wincore/module_ref.h"
 #include "wincore/module_thread.h"
 #include "wincore/unique_resource.h"
@@ -47,19 +48,26 @@ struct IconIdentifier {
 static_assert(sizeof(IconIdentifier) == 28);
 #endif
 
-// Shared between the client's threads and the tray thread: each a single value,
-// written and read whole.
+// The tray window, read whole by the exports of any thread; written under g_tray_lock.
 std::atomic<HWND> g_window{nullptr};
-std::atomic<EventCallback> g_callback{nullptr};
-// Orders a starting tray thread against core_initTray and core_uninitTray: the thread
+// Orders the tray threads against core_initTray and core_uninitTray. A starting thread
 // publishes its window, callback and icon only if no core_uninitTray came after the
 // core_initTray that started it (the generation it was given is still current). One tray
 // per process: a core_initTray while a tray is starting or running is refused, since a
-// second thread would make a second window and icon that no core_uninitTray ends.
+// second thread would make a second window and icon that no core_uninitTray ends. An
+// earlier tray's thread may still be ending (inside a callback the client holds, say)
+// when the next one starts: each thread's window tells whose tray an event is of.
 enum class TrayState { kNone, kStarting, kRunning };
-std::mutex g_start_lock;
-std::uint32_t g_generation = 0;        // under g_start_lock; moved on by every core_uninitTray
-TrayState g_state = TrayState::kNone;  // under g_start_lock
+std::mutex g_tray_lock;
+std::uint32_t g_generation = 0;        // under g_tray_lock; moved on by every core_uninitTray
+TrayState g_state = TrayState::kNone;  // under g_tray_lock
+// The client's callback, for the events of g_window's tray; under g_tray_lock. A call
+// begins when a tray thread takes it from here, which core_uninitTray ends.
+EventCallback g_callback = nullptr;
+// Tray threads that have registered (or found) the window class and not yet ended; the
+// last one to end unregisters it, since Windows never unregisters a DLL's classes and the
+// class's window procedure would point into an unloaded library. Under g_tray_lock.
+int g_class_users = 0;
 // The remembered icon and the custom tip, replaced and read under one lock by any of the
 // client's threads. An icon is shared by whoever is handing it to the shell, so one
 // replaced meanwhile is destroyed only when the last of them is done with it; the shell
@@ -70,10 +78,12 @@ struct IconDeleter {
 std::mutex g_icon_lock;
 SharedIcon g_icon;   // under g_icon_lock
 std::wstring g_tip;  // under g_icon_lock
-// Tray thread only.
-UINT g_taskbar_created = 0;
-bool g_hovering = false;
-std::string g_event_text;
+// The same for every tray thread: registered by the first tray window made.
+std::atomic<UINT> g_taskbar_created{0};
+// Whether the pointer is known to be over a tray window's icon is that window's own
+// (GWLP_USERDATA): an ending tray's thread may still run beside the next one's.
+bool Hovering(HWND window) { return ::GetWindowLongPtrW(window, GWLP_USERDATA) != 0; }
+void SetHovering(HWND window, bool hovering) { ::SetWindowLongPtrW(window, GWLP_USERDATA, hovering ? 1 : 0); }
 
 NOTIFYICONDATAW IconData(HWND window, UINT flags) {
     NOTIFYICONDATAW data{};
@@ -120,12 +130,23 @@ RECT IconRect(HWND window) {
     return rect;
 }
 
+// The callback for an event of `window`'s tray: none once core_uninitTray has ended that
+// tray (or when it has none). Taken right before each call, so that no call begins after
+// core_uninitTray has returned.
+EventCallback CallbackFor(HWND window) {
+    std::lock_guard<std::mutex> guard(g_tray_lock);
+    return window && window == g_window.load() ? g_callback : nullptr;
+}
+
+// Tray thread. The text is this call's own: it lives exactly as long as the callback's
+// call, whatever another tray thread delivers meanwhile.
 void Deliver(HWND window, std::int32_t code) {
-    const EventCallback callback = g_callback.load();
-    if (!callback) return;
-    const RECT r = IconRect(window);
-    g_event_text = PositionText(r.left, r.top, r.right, r.bottom);
-    callback(code, g_event_text.c_str());
+    if (!CallbackFor(window)) return;
+    wincore::GuardedCall([&] {
+        const RECT r = IconRect(window);
+        const std::string text = PositionText(r.left, r.top, r.right, r.bottom);
+        if (const EventCallback callback = CallbackFor(window)) callback(code, text.c_str());
+    });
 }
 
 void HoverCheck(HWND window);
@@ -137,70 +158,114 @@ void HoverCheck(HWND window) {
     ::GetCursorPos(&pointer);
     const RECT rect = IconRect(window);
     if (::PtInRect(&rect, pointer)) {
-        if (!g_hovering) {
+        if (!Hovering(window)) {
+            SetHovering(window, true);
             ::SetTimer(window, kHoverTimer, 100, HoverTick);
             Deliver(window, WM_MOUSEHOVER);
         }
-        g_hovering = true;
-    } else {
-        if (g_hovering) {
-            ::KillTimer(window, kHoverTimer);
-            Deliver(window, WM_MOUSELEAVE);
-        }
-        g_hovering = false;
+    } else if (Hovering(window)) {
+        SetHovering(window, false);
+        ::KillTimer(window, kHoverTimer);
+        Deliver(window, WM_MOUSELEAVE);
     }
 }
 
 LRESULT CALLBACK TrayWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    const UINT taskbar_created = g_taskbar_created.load();
     if (message == WM_CREATE) {
-        g_taskbar_created = ::RegisterWindowMessageW(L"TaskbarCreated");
+        g_taskbar_created.store(::RegisterWindowMessageW(L"TaskbarCreated"));
     } else if (message == kNotifyMessage) {
         const auto mouse = static_cast<std::int32_t>(LOWORD(lparam));
         if (mouse == WM_MOUSEMOVE)
             HoverCheck(window);
         else
             Deliver(window, mouse);
-    } else if (g_taskbar_created != 0 && message == g_taskbar_created) {
+    } else if (taskbar_created != 0 && message == taskbar_created) {
         // The shell restarted: our icon is gone from it.
         AddDefaultIcon(window);
     }
     return ::DefWindowProcW(window, message, wparam, lparam);
 }
 
+// The tray thread's use of the window class: registered by the first tray thread (when
+// the class exists already, registration fails and that class is used), unregistered by
+// the last to end, after its window has gone.
+class TrayClass {
+public:
+    explicit TrayClass(HMODULE module) : m_module(module) {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = TrayWindowProc;
+        wc.hInstance = module;
+        wc.lpszClassName = kClassName;
+        std::lock_guard<std::mutex> guard(g_tray_lock);
+        ++g_class_users;
+        m_atom = ::RegisterClassExW(&wc);
+    }
+    ~TrayClass() {
+        std::lock_guard<std::mutex> guard(g_tray_lock);
+        if (--g_class_users == 0) ::UnregisterClassW(kClassName, m_module);
+    }
+    TrayClass(const TrayClass&) = delete;
+    TrayClass& operator=(const TrayClass&) = delete;
+
+    ATOM atom() const noexcept { return m_atom; }
+
+private:
+    HMODULE m_module;
+    ATOM m_atom = 0;
+};
+
 DWORD RunTray(EventCallback callback, std::uint32_t generation) {
     const HMODULE module = wincore::ThisModule();
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = TrayWindowProc;
-    wc.hInstance = module;
-    wc.lpszClassName = kClassName;
-    const ATOM atom = ::RegisterClassExW(&wc);  // fails when it exists: that class is used
+    const TrayClass tray_class(module);
     HWND window = ::CreateWindowExW(0, kClassName, nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, module, nullptr);
+    // core_uninitTray may have come while the window was being made (the first window of a
+    // process can take long): then the tray stays gone. Asked before the icon is added and
+    // again before the tray is published, since the shell is never called under the lock:
+    // it may take seconds, and core_uninitTray waits for nobody.
+    const auto still_current = [generation] {
+        std::lock_guard<std::mutex> guard(g_tray_lock);
+        return generation == g_generation;
+    };
     bool current = false;
-    {
-        // core_uninitTray may have come while the window was being made (the first window
-        // of a process can take long): then the tray stays gone.
-        std::lock_guard<std::mutex> guard(g_start_lock);
+    bool added = false;
+    EventCallback failed = nullptr;  // the callback told of a window that could not be made
+    if (window && still_current()) {
+        added = AddDefaultIcon(window) != FALSE;
+        std::lock_guard<std::mutex> guard(g_tray_lock);
         current = generation == g_generation;
-        if (current && window) {
+        if (current) {
             g_state = TrayState::kRunning;
             g_window.store(window);
-            g_callback.store(callback);
-            AddDefaultIcon(window);
-        } else if (current) {
+            g_callback = callback;
+        }
+    } else if (!window) {
+        std::lock_guard<std::mutex> guard(g_tray_lock);
+        current = generation == g_generation;
+        if (current) {
             g_state = TrayState::kNone;  // no tray came of it: the client may try again
+            failed = callback;
         }
     }
     if (!current) {
+        if (added) DeleteIcon(window);  // core_uninitTray came as it was being added
         if (window) ::DestroyWindow(window);
         return 0;
     }
     if (!window) {
-        if (callback) callback(404, std::to_string(atom).c_str());
+        if (failed) {
+            const std::string atom = std::to_string(tray_class.atom());
+            {
+                // Not told once core_uninitTray has come meanwhile.
+                std::lock_guard<std::mutex> guard(g_tray_lock);
+                if (generation != g_generation) failed = nullptr;
+            }
+            if (failed) failed(404, atom.c_str());
+        }
         return 0;
     }
-    // Read again: a core_uninitTray right after the icon was added clears it.
-    if (const EventCallback announce = g_callback.load()) announce(200, "");
+    if (const EventCallback announce = CallbackFor(window)) announce(200, "");
 
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) == 1) {
@@ -239,14 +304,14 @@ BOOL ChangeImage(HICON icon) {
 std::int32_t Init(EventCallback callback) {
     std::uint32_t generation = 0;
     {
-        std::lock_guard<std::mutex> guard(g_start_lock);
+        std::lock_guard<std::mutex> guard(g_tray_lock);
         if (g_state != TrayState::kNone) return -1;  // a tray is starting or running
         g_state = TrayState::kStarting;
         generation = g_generation;
     }
     // No thread: no tray is starting after all (unless a core_uninitTray came meanwhile).
     const auto abandon = [generation] {
-        std::lock_guard<std::mutex> guard(g_start_lock);
+        std::lock_guard<std::mutex> guard(g_tray_lock);
         if (generation == g_generation) g_state = TrayState::kNone;
     };
     // The thread keeps the library loaded until it has left the library's code: the client
@@ -268,12 +333,14 @@ std::int32_t Init(EventCallback callback) {
 std::int32_t Uninit() {
     HWND window = nullptr;
     {
-        // A tray thread still making its window sees the new generation and stays away.
-        std::lock_guard<std::mutex> guard(g_start_lock);
+        // A tray thread still making its window sees the new generation and stays away;
+        // one that is running takes no callback from here on. A call it has taken already
+        // goes on: it is not waited for (it may be waiting for this very thread).
+        std::lock_guard<std::mutex> guard(g_tray_lock);
         ++g_generation;
         g_state = TrayState::kNone;
         window = g_window.exchange(nullptr);
-        g_callback.store(nullptr);
+        g_callback = nullptr;
     }
     if (window) {
         DeleteIcon(window);

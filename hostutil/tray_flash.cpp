@@ -27,7 +27,9 @@ std::atomic<UINT_PTR> g_flash_timer{0};
 std::atomic<DWORD> g_flash_thread{0};
 std::atomic<HMODULE> g_flash_pin{nullptr};
 std::atomic<bool> g_flash_orphaned{false};
-bool g_flash_phase = false;  // the flashing thread only
+// True when the last tick put the image in. Every stop resets it, on whichever thread, so
+// the first tick of the next flashing shows the image.
+std::atomic<bool> g_flash_phase{false};
 
 // Called from an export only: the caller's own reference keeps the library loaded past
 // this FreeLibrary.
@@ -41,9 +43,9 @@ void ReleaseFlashPin() {
 bool EndFlashTimer() {
     const UINT_PTR timer = g_flash_timer.exchange(0);
     if (!timer) return false;
+    g_flash_phase.store(false);
     if (g_flash_thread.load() == ::GetCurrentThreadId()) {
         ::KillTimer(nullptr, timer);
-        g_flash_phase = false;
         ReleaseFlashPin();
     } else {
         g_flash_orphaned.store(true);
@@ -65,13 +67,9 @@ void CALLBACK FlashTick(HWND, UINT, UINT_PTR timer, DWORD) {
     }
     // Called by the system's dispatch: nothing may be thrown into it.
     wincore::GuardedCall([] {
-        if (g_flash_phase) {
-            ChangeImage(nullptr);
-            g_flash_phase = false;
-        } else {
-            ChangeImage(RememberedIcon().get());
-            g_flash_phase = true;
-        }
+        const bool shown = g_flash_phase.load();
+        g_flash_phase.store(!shown);
+        ChangeImage(shown ? nullptr : RememberedIcon().get());
     });
 }
 

@@ -8,12 +8,13 @@ namespace rtcbridge {
 namespace {
 
 // Writes the payload and hands it to the client; the text lives until the call returns.
-// Without a registered callback the event is dropped.
+// The callback is read last, right before the call: once SetCallBack has replaced it, no
+// event that is still being written reaches the one it replaced. Without a registered
+// callback the event is dropped.
 void forwardEvent(const char* name, const Json::Value& value) {
-    const EventCallback callback = g_eventCallback.load();
-    if (!callback) return;
+    if (!g_eventCallback.load()) return;
     const std::string text = WritePayload(value);
-    callback(name, 0, text.c_str());
+    if (const EventCallback callback = g_eventCallback.load()) callback(name, 0, text.c_str());
 }
 
 }  // namespace

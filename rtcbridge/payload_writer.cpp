@@ -59,12 +59,14 @@ private:
     char* end_ = local_ + sizeof(local_);
 };
 
-// What each byte of a string becomes: 0 copied as it is, 'u' written \u00XX, another
-// letter written as backslash plus that letter.
+// What each byte of a string becomes: 0 copied as it is, 'u' written \u00XX, '8' the
+// start of a UTF-8 sequence to be checked, another letter written as backslash plus that
+// letter.
 struct EscapeTable {
     char code[256] = {};
     constexpr EscapeTable() {
         for (int c = 0; c < 0x20; ++c) code[c] = 'u';
+        for (int c = 0x80; c < 0x100; ++c) code[c] = '8';
         code[static_cast<unsigned char>('"')] = '"';
         code[static_cast<unsigned char>('\\')] = '\\';
         code[static_cast<unsigned char>('\b')] = 'b';
@@ -77,12 +79,47 @@ struct EscapeTable {
 constexpr EscapeTable kEscape;
 constexpr char kUpperHex[] = "0123456789ABCDEF";
 
+// The length of the well-formed UTF-8 sequence that starts at `s` (its first byte 0x80 or
+// above), by the table of well-formed byte sequences of the Unicode standard: no overlong
+// forms, no encoded surrogates, nothing above U+10FFFF. 0 when it is not one; `bad` then
+// holds the length of its maximal subpart (the bytes that could begin a sequence, at least
+// one), which is written as one U+FFFD.
+size_t Utf8SequenceLength(const unsigned char* s, const unsigned char* end, size_t& bad) {
+    const unsigned char lead = s[0];
+    size_t follow = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the first byte that follows
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        follow = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        follow = 2;
+        if (lead == 0xE0) low = 0xA0;   // below: overlong
+        if (lead == 0xED) high = 0x9F;  // above: surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        follow = 3;
+        if (lead == 0xF0) low = 0x90;   // below: overlong
+        if (lead == 0xF4) high = 0x8F;  // above: past U+10FFFF
+    } else {
+        bad = 1;  // a continuation byte, C0, C1 or F5 to FF
+        return 0;
+    }
+    for (size_t i = 1; i <= follow; ++i) {
+        if (s + i == end || s[i] < low || s[i] > high) {
+            bad = i;
+            return 0;
+        }
+        low = 0x80;
+        high = 0xBF;
+    }
+    return follow + 1;
+}
+
 void WriteString(Buffer& out, const char* text, size_t length) {
     // The text ends at its first zero byte.
     if (const void* zero = std::memchr(text, 0, length)) {
         length = static_cast<size_t>(static_cast<const char*>(zero) - text);
     }
-    // Worst case every byte becomes \u00XX, plus the two quotes.
+    // Worst case every byte becomes \u00XX (a byte of no UTF-8 sequence only the three of
+    // U+FFFD), plus the two quotes.
     char* p = out.Reserve(length * 6 + 2);
     *p++ = '"';
     const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -95,6 +132,22 @@ void WriteString(Buffer& out, const char* text, size_t length) {
         p += n;
         if (s == end) break;
         const char code = kEscape.code[*s];
+        if (code == '8') {
+            // JSON texts are UTF-8: a well-formed sequence is copied as it is, anything
+            // else becomes U+FFFD, so a client's strict parser never drops the event.
+            size_t bad = 0;
+            if (const size_t valid = Utf8SequenceLength(s, end, bad)) {
+                std::memcpy(p, s, valid);
+                p += valid;
+                s += valid;
+            } else {
+                *p++ = '\xEF';
+                *p++ = '\xBF';
+                *p++ = '\xBD';
+                s += bad;
+            }
+            continue;
+        }
         *p++ = '\\';
         if (code == 'u') {
             *p++ = 'u';

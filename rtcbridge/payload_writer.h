@@ -4,8 +4,10 @@
 //   - no whitespace; the text ends with one line feed;
 //   - object members in ascending byte order of their names;
 //   - strings: \" \\ \b \f \n \r \t, other bytes 0x01-0x1F as \u00XX (upper-case hex),
-//     every other byte (UTF-8 or not) copied unchanged; a string ends at its first
-//     zero byte;
+//     well-formed UTF-8 copied unchanged, and each maximal part of an ill-formed sequence
+//     (a stray or cut byte, an overlong form, an encoded surrogate, a value past U+10FFFF)
+//     written as U+FFFD, so that every payload is UTF-8; a string ends at its first zero
+//     byte;
 //   - integers in decimal (the handlers store signed 32-bit values);
 //   - reals as "%#.16g" with trailing zeros trimmed to one after the last non-zero
 //     digit (12.5 -> 12.50, 3.0 -> 3.0); exponent forms are kept whole;

@@ -88,12 +88,14 @@ HOSTUTIL_API int32_t __cdecl waitProcess(uint32_t process_id, HostutilProcessEnd
  * not fit 16 entries. Valid until the next call. */
 HOSTUTIL_API const wchar_t* __cdecl GetMacAddress(void);
 
-/* Adds a directory to the process's DLL search path. The first successful call also
- * switches the whole process's default DLL search to the added directories only
- * (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_USER_DIRS)). Returns 0, or -1 when the
- * system lacks those functions or the switch failed. The directory need not exist, but
- * it must be a fully qualified path ("C:\dir", "\\server\share\dir"): null, empty and
- * other paths ("plugins", "..\dir", "\dir", "C:dir") return -1 and change nothing. */
+/* Adds a directory to the process's DLL search path (AddDllDirectory). The first
+ * successful call also switches the whole process's default DLL search to the added
+ * directories only (SetDefaultDllDirectories(LOAD_LIBRARY_SEARCH_USER_DIRS)), after the
+ * directory was added. Returns 0, or -1 changing nothing when the system lacks those
+ * functions, refuses the directory (one that does not exist, "\\", a path too long) or
+ * the switch failed. It must be a fully qualified path ("C:\dir", "\\server\share\dir"):
+ * null, empty and other paths ("plugins", "..\dir", "\dir", "C:dir") return -1 and change
+ * nothing. */
 HOSTUTIL_API int32_t __cdecl addDllDirectory(const wchar_t* directory);
 
 /* ---- Shared-memory image channel ------------------------------------------------------
@@ -108,18 +110,20 @@ HOSTUTIL_API int32_t __cdecl addDllDirectory(const wchar_t* directory);
  * called while another thread of the process reads or writes. */
 
 /* Creates the named mapping. False when a mapping (or another object) of that name exists
- * already or a system call fails. A channel the process had is closed first. */
+ * already or a system call fails. A channel the process had is closed first. A null or
+ * empty name (no peer could open the channel) gives false and changes nothing. */
 HOSTUTIL_API bool __cdecl createSharedMemory(const wchar_t* name, int32_t width, int32_t height, int32_t depth);
 
 /* Opens an existing channel read-only and stores its width, height and depth (read once;
  * the reads that follow keep to these values). False when there is
  * no such mapping, its pages are not all committed (a mapping made with SEC_RESERVE), or
  * its header places the data area outside it. A channel the process had is closed
- * first. */
+ * first. A null or empty name gives false and changes nothing. */
 HOSTUTIL_API bool __cdecl openSharedMemory(const wchar_t* name, int32_t* width, int32_t* height, int32_t* depth);
 
 /* Copies count bytes to the start of the data area and records count as the data length,
- * holding the mutex (waiting as long as it takes). Returns false, writing nothing, when
+ * holding the mutex (waiting as long as it takes: as long as a peer process holds it, so
+ * not from a UI thread). Returns false, writing nothing, when
  * there is no channel, the channel was only opened (read-only), count is larger than
  * the data area (the write is refused whole: the previous image and its length stay),
  * or source is null with a non-zero count. */
@@ -158,8 +162,10 @@ HOSTUTIL_API bool __cdecl closeSharedMemory(void);
  *   675  position - the pointer left the icon (noticed within 100 ms; WM_MOUSELEAVE)
  *   513, 514, 515, 516, 517, 518, ... position - the mouse message of a click
  * position: {"h":..,"w":..,"x":..,"y":..}, the icon's screen rectangle from
- * Shell_NotifyIconGetRect, all 0 where that is unavailable. The text is the library's
- * and valid only during the call. */
+ * Shell_NotifyIconGetRect, all 0 where that is unavailable. The text is the library's,
+ * the call's own: unchanged until the call returns, gone after. Once core_uninitTray has
+ * returned no call of the callback begins (one that had begun may still run on the tray
+ * thread); no export waits for a running callback. */
 typedef void(__cdecl* HostutilTrayEventCallback)(int32_t code, const char* text);
 
 /* Starts the tray thread and returns 0 at once. Returns -1, starting nothing (no second
@@ -167,10 +173,11 @@ typedef void(__cdecl* HostutilTrayEventCallback)(int32_t code, const char* text)
  * after core_uninitTray (or after a 404). Also -1 when no thread could be started: then
  * no event follows. */
 HOSTUTIL_API int32_t __cdecl core_initTray(int32_t unused, HostutilTrayEventCallback callback);
-/* Removes the icon and ends the tray thread (without waiting); clears the callback. A
+/* Removes the icon and ends the tray thread (without waiting, also not for a callback
+ * that is running); clears the callback: no call of it begins once this has returned. A
  * tray thread that has not made its window yet makes none: no icon, no event. Also stops
  * flashing: at once when called on the flashing thread, else at the flash timer's next
- * tick. Returns 0. */
+ * tick. The last tray thread to end unregisters the window class. Returns 0. */
 HOSTUTIL_API int32_t __cdecl core_uninitTray(void);
 /* The icon's image from an image file (any format GDI+ reads; alpha kept). A missing or
  * unreadable file leaves the icon without an image. Always true. */

@@ -447,4 +447,22 @@ TEST_F(ChannelTest, CallsWithoutAChannelAndRefusedCreatesAndOpens) {
     EXPECT_TRUE(api.closeSharedMemory());
 }
 
+// A channel is found by its name: with none the system would make an unnamed mapping no
+// peer can open. A null or empty name is refused, and the channel already open stays: a
+// peer still reads what is written into it.
+TEST_F(ChannelTest, CreateOrOpenWithoutANameIsRefusedAndChangesNothing) {
+    ASSERT_TRUE(api.createSharedMemory(name.c_str(), 2, 2, 4));
+    int32_t w = 0, h = 0, d = 0;
+    for (const wchar_t* nameless : {static_cast<const wchar_t*>(nullptr), L""}) {
+        SCOPED_TRACE(nameless ? "empty" : "null");
+        EXPECT_FALSE(api.createSharedMemory(nameless, 2, 2, 4));
+        EXPECT_FALSE(api.openSharedMemory(nameless, &w, &h, &d));
+    }
+    const auto image = MakeBmp(2, 2, 32, 8);
+    ASSERT_TRUE(Write(image));
+    const std::vector<uint8_t> pixels(image.begin() + 54, image.end());
+    EXPECT_NE(PeerRead(8, 2).find("read 1 fnv=" + Hash(pixels.data(), pixels.size())), std::string::npos)
+        << "the channel stayed";
+}
+
 }  // namespace

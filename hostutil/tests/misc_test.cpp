@@ -28,7 +28,6 @@ TEST(AddDllDirectory, DllInTheAddedDirectoryLoadsByBareName) {
     ASSERT_NE(::GetFileAttributesW((dir + L"\\hostutil_probe.dll").c_str()), INVALID_FILE_ATTRIBUTES);
     ASSERT_EQ(::LoadLibraryW(L"hostutil_probe.dll"), nullptr) << "not on the search path yet";
 
-    EXPECT_EQ(api.addDllDirectory(L"C:\\no\\such\\directory"), 0) << "the cookie is not examined";
     EXPECT_EQ(api.addDllDirectory(dir.c_str()), 0);
     const wincore::UniqueHModule library(::LoadLibraryW(L"hostutil_probe.dll"));
     const HMODULE probe = library.get();
@@ -53,6 +52,29 @@ TEST(AddDllDirectory, PathsThatAreNotFullyQualifiedAreRefusedAndChangeNothing) {
     for (const wchar_t* dir : refused) {
         SCOPED_TRACE(dir ? wincore::WideToUtf8(dir) : std::string("(null)"));
         EXPECT_EQ(api.addDllDirectory(dir), -1);
+        const wincore::UniqueHModule beside(::LoadLibraryW(L"hostutil_beside_probe.dll"));
+        EXPECT_NE(beside.get(), nullptr) << "a DLL beside the program, by bare name: error " << ::GetLastError();
+    }
+}
+
+// A folder the system refuses although it looks fully qualified ("\\", "//", a path too
+// long for the system, one that does not exist) gives -1 and changes nothing: the process
+// keeps its own DLL search, so a DLL beside the program still loads by bare name.
+// (Switching the search first and then ignoring AddDllDirectory's refusal reported
+// success and left the client unable to load its own DLLs.)
+TEST(AddDllDirectory, FoldersTheSystemRefusesGiveMinusOneAndChangeNothing) {
+    const DefaultDllSearchRestored restore;
+    hostutil_test::Hostutil api;
+    ASSERT_EQ(::GetModuleHandleW(L"hostutil_beside_probe.dll"), nullptr);
+    const std::wstring too_long = L"C:\\" + std::wstring(40000, L'a');
+    const std::wstring refused[] = {L"\\\\", L"//", too_long, L"C:\\no\\such\\directory"};
+    for (const std::wstring& dir : refused) {
+        SCOPED_TRACE(wincore::WideToUtf8(dir.substr(0, 40)));
+        // The system's own verdict, asked directly (this alone changes no search).
+        const DLL_DIRECTORY_COOKIE cookie = ::AddDllDirectory(dir.c_str());
+        if (cookie) ::RemoveDllDirectory(cookie);
+        ASSERT_EQ(cookie, nullptr) << "the system takes this folder";
+        EXPECT_EQ(api.addDllDirectory(dir.c_str()), -1);
         const wincore::UniqueHModule beside(::LoadLibraryW(L"hostutil_beside_probe.dll"));
         EXPECT_NE(beside.get(), nullptr) << "a DLL beside the program, by bare name: error " << ::GetLastError();
     }

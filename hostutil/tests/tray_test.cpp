@@ -482,6 +482,46 @@ TEST(TrayUnload, UninitFromAnotherThreadStopsTheFlashAtItsNextTick) {
     EXPECT_FALSE(::KillTimer(nullptr, flash)) << "the flash timer stopped itself";
 }
 
+// The images the library hands the shell when it changes the image alone (flash ticks,
+// the restore after flashing), in order: true for an icon, false for none.
+std::mutex g_images_lock;
+std::vector<bool> g_images;
+decltype(&::Shell_NotifyIconW) g_real_notify_icon = nullptr;
+BOOL WINAPI NotedShellNotifyIcon(DWORD message, PNOTIFYICONDATAW data) {
+    if (message == NIM_MODIFY && data->uFlags == NIF_ICON) {
+        std::lock_guard<std::mutex> guard(g_images_lock);
+        g_images.push_back(data->hIcon != nullptr);
+    }
+    return g_real_notify_icon(message, data);
+}
+std::vector<bool> Images() {
+    std::lock_guard<std::mutex> guard(g_images_lock);
+    return g_images;
+}
+
+// Flashing stopped from another thread (after a tick that put the image in) and started
+// again: the first tick shows the image, as after any stop, instead of taking it away.
+// (A stop from another thread leaves the library loaded for good, as above.)
+TEST(TrayFlash, StoppedFromAnotherThreadItStartsAgainWithTheImage) {
+    hostutil_test::Hostutil api;
+    ASSERT_TRUE(api.core_SetTrayIconFromBase64(Base64Url(IconPng()).c_str()));
+    testsupport::ImportPatch patch(api.lib.handle(), "shell32.dll", "Shell_NotifyIconW",
+                                   reinterpret_cast<const void*>(&NotedShellNotifyIcon));
+    ASSERT_TRUE(patch.ok());
+    g_real_notify_icon = patch.original<decltype(&::Shell_NotifyIconW)>();
+
+    ASSERT_NE(api.core_flicker(40), 0);
+    while (Images().size() % 2 == 0) ASSERT_FALSE(PumpTicks(1).empty());  // an odd count: the image is in
+    std::thread([&] { api.core_flicker(0); }).join();
+    const size_t stopped = Images().size();
+    EXPECT_EQ(Images().back(), true) << "restored";
+
+    ASSERT_NE(api.core_flicker(40), 0);
+    while (Images().size() == stopped) ASSERT_FALSE(PumpTicks(1).empty());
+    EXPECT_EQ(Images()[stopped], true) << "the first tick after the new start shows the image";
+    api.core_flicker(0);
+}  // the patch goes before the images it notes
+
 // core_uninitTray called before the tray thread has made its window: the thread must not
 // bring the tray back. The loader lock, held across both calls, keeps the tray thread
 // at its start until core_uninitTray has returned.

@@ -90,11 +90,6 @@ function busy(ms) {
     while (Date.now() < end) { /* the main thread is taken */ }
 }
 
-// hostutil's tray thread reads the callback before it calls it, so a click it takes up after
-// core_uninitTray has returned can still call the callback published then (a new tray's).
-// A known fault, mended separately; reported as a TODO until then.
-const AFTER_UNINIT = 'the tray thread may still call after core_uninitTray (a known fault of hostutil)';
-
 const POSITION = /^\{"h":-?\d+,"w":-?\d+,"x":-?\d+,"y":-?\d+\}$/;
 
 test('each module binds every export of its DLL and refuses a DLL of the other width', async () => {
@@ -299,7 +294,7 @@ test('hostutil tray: events relayed from the tray thread; a click held in its ca
     assert.ok(host.registeredCallbacks >= 2, 'retired sessions stay registered while the library is loaded');
     // The click queued behind the held one came after core_uninitTray had returned: no
     // callback may begin for it, neither the old tray's nor the new one's.
-    await t.test('no tray callback begins after core_uninitTray has returned', { todo: AFTER_UNINIT }, () => {
+    await t.test('no tray callback begins after core_uninitTray has returned', () => {
         assert.deepEqual(calls, [200], 'the new tray got only its own events');
     });
 });

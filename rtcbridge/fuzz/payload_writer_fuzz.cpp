@@ -1,6 +1,7 @@
-// Random trees of strings and numbers, written by the payload writer, must read back
-// with jsoncpp's Reader as the same values (strings cut at their first zero byte, empty
-// arrays as null, reals to the 16 digits they are written with).
+// Random trees of strings and numbers, written by the payload writer, must be UTF-8 and
+// read back with jsoncpp's Reader as the same values (strings cut at their first zero
+// byte and decoded as the WHATWG Encoding standard's UTF-8 decoder does, empty arrays as
+// null, reals to the 16 digits they are written with).
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <json/reader.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "payload_writer.h"
@@ -20,6 +22,87 @@ namespace {
 std::string CutAtZero(std::string s) {
     const size_t zero = s.find('\0');
     return zero == std::string::npos ? s : s.substr(0, zero);
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The bytes decoded by the Encoding standard's UTF-8 decoder (each error is U+FFFD, the
+// byte that caused it read again) and encoded again: the bytes themselves exactly when
+// they are UTF-8.
+std::string AsUtf8(const std::string& bytes) {
+    std::string out;
+    uint32_t code_point = 0;
+    int needed = 0, seen = 0;
+    unsigned lower = 0x80, upper = 0xBF;
+    for (size_t i = 0; i < bytes.size();) {
+        const unsigned b = static_cast<unsigned char>(bytes[i]);
+        if (needed == 0) {
+            ++i;
+            if (b <= 0x7F) {
+                out += static_cast<char>(b);
+            } else if (b >= 0xC2 && b <= 0xDF) {
+                needed = 1, code_point = b & 0x1F;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                if (b == 0xE0) lower = 0xA0;
+                if (b == 0xED) upper = 0x9F;
+                needed = 2, code_point = b & 0xF;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                if (b == 0xF0) lower = 0x90;
+                if (b == 0xF4) upper = 0x8F;
+                needed = 3, code_point = b & 0x7;
+            } else {
+                AppendUtf8(out, 0xFFFD);
+            }
+            continue;
+        }
+        if (b < lower || b > upper) {
+            code_point = 0, needed = 0, seen = 0, lower = 0x80, upper = 0xBF;
+            AppendUtf8(out, 0xFFFD);
+            continue;  // the byte is read again
+        }
+        ++i;
+        lower = 0x80, upper = 0xBF;
+        code_point = (code_point << 6) | (b & 0x3F);
+        if (++seen == needed) {
+            AppendUtf8(out, code_point);
+            code_point = 0, needed = 0, seen = 0;
+        }
+    }
+    if (needed != 0) AppendUtf8(out, 0xFFFD);
+    return out;
+}
+
+// Text from random code points (any but surrogates), so that well-formed sequences of
+// every length come often, with a random byte now and then.
+std::string RandomUtf8ish(FuzzedDataProvider& in) {
+    std::string s;
+    const int n = in.ConsumeIntegralInRange(0, 16);
+    for (int i = 0; i < n; ++i) {
+        if (in.ConsumeIntegralInRange(0, 7) == 0) {
+            s += static_cast<char>(in.ConsumeIntegral<uint8_t>());
+            continue;
+        }
+        uint32_t c = in.ConsumeIntegralInRange<uint32_t>(1, 0x10FFFF);
+        if (c >= 0xD800 && c <= 0xDFFF) c -= 0x800;
+        AppendUtf8(s, c);
+    }
+    return s;
 }
 
 double RandomReal(FuzzedDataProvider& in) {
@@ -44,7 +127,7 @@ double RandomReal(FuzzedDataProvider& in) {
 }
 
 Json::Value RandomTree(FuzzedDataProvider& in, int depth) {
-    const int kind = in.ConsumeIntegralInRange(0, depth > 6 ? 5 : 7);
+    const int kind = in.ConsumeIntegralInRange(0, depth > 6 ? 5 : 8);
     switch (kind) {
     case 0: return Json::Value();
     case 1: return Json::Value(in.ConsumeBool());
@@ -55,6 +138,10 @@ Json::Value RandomTree(FuzzedDataProvider& in, int depth) {
         const std::string s = in.ConsumeRandomLengthString(64);
         return Json::Value(s.data(), s.data() + s.size());
     }
+    case 8: {
+        const std::string s = RandomUtf8ish(in);
+        return Json::Value(s.data(), s.data() + s.size());
+    }
     case 6: {
         Json::Value list(Json::arrayValue);
         const int n = in.ConsumeIntegralInRange(0, 4);
@@ -63,12 +150,14 @@ Json::Value RandomTree(FuzzedDataProvider& in, int depth) {
     }
     default: {
         Json::Value object(Json::objectValue);
+        std::set<std::string> written_names;
         const int n = in.ConsumeIntegralInRange(0, 4);
         for (int i = 0; i < n; ++i) {
-            // Names without zero bytes: two names equal up to a zero byte would be
-            // written as the same member.
+            // Names without zero bytes, and no two that are written alike (equal up to a
+            // zero byte, or once ill-formed UTF-8 is replaced): they would be one member.
             std::string name = in.ConsumeRandomLengthString(16);
             for (char& c : name) c = c ? c : 'z';
+            if (!written_names.insert(AsUtf8(name)).second) continue;
             object[name] = RandomTree(in, depth + 1);
         }
         return object;
@@ -107,7 +196,7 @@ bool SameValue(const Json::Value& written, const Json::Value& read) {
         if (!read.isDouble()) return false;
         return std::fabs(read.asDouble() - w) <= std::fabs(w) * 1e-15;
     }
-    case Json::stringValue: return read.isString() && read.asString() == CutAtZero(written.asString());
+    case Json::stringValue: return read.isString() && read.asString() == AsUtf8(CutAtZero(written.asString()));
     case Json::arrayValue:
         if (written.empty()) return read.isNull();
         if (!read.isArray() || read.size() != written.size()) return false;
@@ -118,7 +207,7 @@ bool SameValue(const Json::Value& written, const Json::Value& read) {
     case Json::objectValue:
         if (!read.isObject() || read.size() != written.size()) return false;
         for (auto it = written.begin(); it != written.end(); ++it) {
-            const std::string name = it.name();
+            const std::string name = AsUtf8(it.name());
             if (!read.isMember(name) || !SameValue(*it, read[name])) return false;
         }
         return true;
@@ -156,6 +245,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (static_cast<unsigned char>(text[i]) < 0x20) std::abort();
     }
+    // UTF-8 throughout, as every JSON text.
+    if (AsUtf8(text) != text) std::abort();
     Json::Value read;
     Json::Reader reader;
     if (!reader.parse(text.data(), text.data() + text.size(), read, false)) {

@@ -4,8 +4,9 @@
  *
  * Calling convention and texts: every function uses the C calling convention (the
  * caller removes the arguments) and is found by its undecorated name. Texts are
- * NUL-terminated UTF-8, passed through unchanged; the bridge copies what it keeps before
- * it returns. Flag parameters are 32-bit values where 0 is false, except the two that
+ * NUL-terminated UTF-8, passed to the engine unchanged; the bridge copies what it keeps
+ * before it returns. Event payloads are always valid UTF-8: what the engine reports that
+ * is not well-formed UTF-8 comes with each ill-formed part as U+FFFD. Flag parameters are 32-bit values where 0 is false, except the two that
  * say "lowest byte" (a C/C++ bool argument fits both).
  *
  * Results: 1 means an engine existed and the request was handed to it; the engine's own
@@ -17,8 +18,11 @@
  *
  * Events: one callback receives every event (see the kit's docs/rtcbridge-events.md for
  * names and payloads). It runs on the engine's message thread, one event at a time, never
- * concurrently with itself; the payload text belongs to the bridge and is valid only
- * until the callback returns. Copy what you keep and move UI work to your own thread.
+ * concurrently with itself; the payload text belongs to the bridge and is valid, and
+ * unchanged, only until the callback returns. Copy what you keep and move UI work to your
+ * own thread. No export waits for the callback. Once a later SetCallBack has returned, no
+ * event begins with the callback it replaced (one that had begun may still run);
+ * ZegoUnInit does not end it: events already posted still arrive.
  *
  * Threads: any export may be called from any thread; the life-cycle exports (ZegoInit,
  * ZegoUnInit) must not overlap other exports. Once SetCallBack or ZegoInit has run the

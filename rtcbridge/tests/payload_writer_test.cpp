@@ -83,7 +83,7 @@ TEST(PayloadWriter, WritesEachRule) {
         {"string other control bytes", Str("\x01\x1a\x1f\x7f"), "\"\\u0001\\u001A\\u001F\x7f\""},
         {"string utf-8 unchanged", "\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80",
          "\"\xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80\""},
-        {"string invalid utf-8 copied", Str("a\xff\xc3"), "\"a\xff\xc3\""},
+        {"string invalid utf-8 replaced", Str("a\xff\xc3"), "\"a\xef\xbf\xbd\xef\xbf\xbd\""},
         {"string cut at zero byte", Str(std::string("ab\0c\td", 6)), "\"ab\""},
         {"string starting with zero byte", Str(std::string("\0x", 2)), "\"\""},
         {"array", Arr({1, "a", Json::Value()}), "[1,\"a\",null]"},
@@ -182,6 +182,42 @@ TEST(PayloadWriter, IgnoresTheProcessLocale) {
     EXPECT_EQ(written, "[12.50,1.000000000000000e+20,0.250]\n") << found;
 }
 
+// Every payload is UTF-8 (JSON texts must be): well-formed sequences, the shortest and the
+// longest of each length included, are copied byte for byte; each maximal part of an
+// ill-formed one becomes one U+FFFD (EF BF BD), and the bytes after it are read afresh.
+TEST(PayloadWriter, WritesOnlyUtf8) {
+    const std::string r = "\xef\xbf\xbd";
+    const struct {
+        const char* what;
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"two bytes, lowest and highest", "\xc2\x80\xdf\xbf", "\xc2\x80\xdf\xbf"},
+        {"three bytes around the surrogates", "\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf",
+         "\xe0\xa0\x80\xed\x9f\xbf\xee\x80\x80\xef\xbf\xbf"},
+        {"four bytes, lowest and U+10FFFF", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf", "\xf0\x90\x80\x80\xf4\x8f\xbf\xbf"},
+        {"U+FFFD itself", r, r},
+        {"stray continuation bytes",
+         "a\x80\xbf"
+         "b",
+         "a" + r + r + "b"},
+        {"C0, C1 and F5 to FF never start one", "\xc0\xc1\xf5\xff", r + r + r + r},
+        {"overlong two bytes", "\xc0\xaf", r + r},
+        {"overlong three bytes", "\xe0\x80\xaf", r + r + r},
+        {"overlong four bytes", "\xf0\x8f\xbf\xbf", r + r + r + r},
+        {"encoded surrogates", "\xed\xa0\x80\xed\xbf\xbf", r + r + r + r + r + r},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", r + r + r + r},
+        {"cut at the end", "a\xe4\xb8", "a" + r},
+        {"cut by another lead", "\xe4\xb8\xe4\xb8\xad", r + "\xe4\xb8\xad"},
+        {"cut by ASCII", "\xf0\x9f\x98\"x", r + "\\\"x"},
+        {"cut by a zero byte", std::string("\xc3\0\xa9", 3), r},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WritePayload(Str(c.in)), "\"" + c.out + "\"\n") << c.what;
+        EXPECT_EQ(WritePayload(Obj({{c.in, 1}})), "{\"" + c.out + "\":1}\n") << c.what << " (a member name)";
+    }
+}
+
 // What jsoncpp 1.9.5's FastWriter prints for the same values, recorded so that a
 // change of the library shows here. The bridge's rules differ on purpose where the
 // two columns differ.
@@ -199,7 +235,7 @@ TEST(PayloadWriter, DiffersFromFastWriterWhereTheRulesSaySo) {
         {"real small exponent", 1e-5, "1.0000000000000001e-05", "1.000000000000000e-05"},
         {"utf-8", "\xe4\xb8\xad", "\"\\u4e2d\"", "\"\xe4\xb8\xad\""},
         {"utf-8 outside the BMP", "\xf0\x9f\x98\x80", "\"\\ud83d\\ude00\"", "\"\xf0\x9f\x98\x80\""},
-        {"invalid utf-8", Str("a\xff"), "\"a\\ufffd\"", "\"a\xff\""},
+        {"invalid utf-8", Str("a\xff"), "\"a\\ufffd\"", "\"a\xef\xbf\xbd\""},
         {"control byte hex case", Str("\x1a"), "\"\\u001a\"", "\"\\u001A\""},
         {"zero byte", Str(std::string("a\0b", 3)), "\"a\\u0000b\"", "\"a\""},
         {"empty array", Json::Value(Json::arrayValue), "[]", "null"},

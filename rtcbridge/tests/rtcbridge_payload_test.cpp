@@ -45,7 +45,7 @@ TEST_F(RtcBridgeTest, EveryEventKindIsWrittenByteForByte) {
         {[&] { return CONTROL(zego_test_inject_debug_error)(-3, "fn\b\f\n\r", "\x01\x1f中文"); }, "onDebugError",
          "{\"errorCode\":-3,\"funcName\":\"fn\\b\\f\\n\\r\",\"info\":\"\\u0001\\u001F中文\"}\n"},
         {[&] { return CONTROL(zego_test_inject_api_called_result)(0, "\xff\xfe", "\xc3("); }, "onApiCalledResult",
-         "{\"errorCode\":0,\"funcName\":\"\xff\xfe\",\"info\":\"\xc3(\"}\n"},  // not UTF-8: byte for byte
+         "{\"errorCode\":0,\"funcName\":\"\xef\xbf\xbd\xef\xbf\xbd\",\"info\":\"\xef\xbf\xbd(\"}\n"},  // not UTF-8: U+FFFD
         {[&] { return CONTROL(zego_test_inject_engine_state)(1); }, "onEngineStateUpdate", "{\"ZegoEngineState\":1}\n"},
         {[&] { return CONTROL(zego_test_inject_room_state)("r1", 2, 0, ""); }, "onRoomStateUpdate",
          "{\"ZegoEngineState\":2,\"errorCode\":0,\"extendData\":\"\",\"roomID\":\"r1\"}\n"},
@@ -112,6 +112,20 @@ TEST_F(RtcBridgeTest, EveryEventKindIsWrittenByteForByte) {
     Settle();
     EXPECT_TRUE(Take().empty());
 #undef CONTROL
+}
+
+// The client's own texts come back in events as it passed them when they are UTF-8, and
+// with U+FFFD for what is not: the room id of a login, in the room states it brings.
+TEST_F(RtcBridgeTest, TextsThatAreNotUtf8ComeBackAsUtf8) {
+    Init();
+    ASSERT_EQ(loginRoom("\xe6\x88\xbf\xc3-1\xed\xa0\x80", "u1", "t"), 1);
+    Settle();
+    std::vector<std::string> rooms;
+    for (const auto& e : Take()) {
+        if (e.name == "onRoomStateUpdate") rooms.push_back(e.payload.substr(e.payload.find("\"roomID\"")));
+    }
+    const std::string replaced = "\"roomID\":\"\xe6\x88\xbf\xef\xbf\xbd-1\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\"}\n";
+    EXPECT_EQ(rooms, (std::vector<std::string>{replaced, replaced}));
 }
 
 TEST_F(RtcBridgeTest, CapturedSoundLevelOnlyWhilePublishingAndAboveZero) {
