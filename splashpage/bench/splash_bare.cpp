@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -19,6 +18,7 @@
 #include <gdiplus.h>
 
 #include "benchsupport/clock.h"
+#include "benchsupport/own_png.h"
 #include "splash_logic.h"
 #include "testsupport/wait.h"
 #include "wincore/gdiplus.h"
@@ -32,25 +32,6 @@ struct Pictures {
     wincore::ImagePtr background, wordmark, logo;
 };
 Pictures* g_pictures = nullptr;
-
-wincore::ImagePtr LoadPng(int id) {
-    HMODULE self = ::GetModuleHandleW(nullptr);
-    HRSRC res = ::FindResourceW(self, MAKEINTRESOURCEW(id), L"PNG");
-    const DWORD size = res ? ::SizeofResource(self, res) : 0;
-    const void* bytes = res ? ::LockResource(::LoadResource(self, res)) : nullptr;
-    HGLOBAL block = bytes ? ::GlobalAlloc(GMEM_MOVEABLE, size) : nullptr;
-    if (!block) return nullptr;
-    std::memcpy(::GlobalLock(block), bytes, size);
-    ::GlobalUnlock(block);
-    IStream* stream = nullptr;
-    if (FAILED(::CreateStreamOnHGlobal(block, TRUE, &stream))) {
-        ::GlobalFree(block);
-        return nullptr;
-    }
-    wincore::ImagePtr image(Gdiplus::Image::FromStream(stream));
-    stream->Release();
-    return image;
-}
 
 void Paint(HWND hwnd) {
     PAINTSTRUCT ps;
@@ -98,7 +79,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 void SplashThread() {
     const wincore::GdiplusSession gdiplus;
-    Pictures pictures{LoadPng(splash::kBackground), LoadPng(splash::kWordmark), LoadPng(splash::kFirstFrame)};
+    Pictures pictures{benchsupport::LoadOwnPng(splash::kBackground), benchsupport::LoadOwnPng(splash::kWordmark),
+                      benchsupport::LoadOwnPng(splash::kFirstFrame)};
     g_pictures = &pictures;
 
     WNDCLASSEXW wc{};
