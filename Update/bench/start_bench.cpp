@@ -34,5 +34,18 @@ int wmain(int argc, wchar_t** argv) {
     std::printf("the screen was read every %.2f ms (median) while a run waited\n", bench.PollMs());
     benchsupport::ReportFirstFrames("Update.exe start to first painted frame vs bare dialog", times[0], times[1],
                                     "<= 1.2");
+
+    // Where the time goes: copies of both with the window probe, timed the same way.
+    const int profile_rounds = std::max(3, rounds / 3);
+    benchsupport::FirstFrameBench probed(
+        RECT{x, y, x + kWidth, y + kHeight},
+        {{L"Update.exe (probed)", L"update_start_profile.exe", kJob, false, {}, true},
+         {L"bare dialog (probed)", L"update_bare_dialog_profile.exe", L"", false, {}, true}});
+    std::printf("\nthe same with the window probe, %d rounds\n", profile_rounds);
+    if (!probed.Learn(1000)) return 1;
+    const auto phases = probed.Run(profile_rounds);
+    benchsupport::ReportPhases("Update.exe against the bare dialog", phases[0], phases[1]);
+    benchsupport::ReportMessages("Update.exe", phases[0], 2.0);
+    benchsupport::ReportMessages("bare dialog", phases[1], 2.0);
     return 0;
 }
