@@ -5,6 +5,7 @@
 // the first logo frame and the first status text. Nothing more: no dialog template, no
 // framework, no timer, no cache.
 //   splash_bare <name of the close event>
+// (Built a second time with the window probe: splash_bare_probed.)
 // Takes the performance counter before it starts its thread; once the event is set it
 // closes the window and prints where its span began.
 
@@ -23,6 +24,9 @@
 #include "testsupport/wait.h"
 #include "wincore/gdiplus.h"
 #include "wincore/unique_resource.h"
+#ifdef SPLASH_START_PROBED
+#include "benchsupport/window_probe.h"
+#endif
 
 namespace {
 
@@ -78,6 +82,9 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void SplashThread() {
+#ifdef SPLASH_START_PROBED
+    benchsupport::ProbeThread(::GetCurrentThreadId());
+#endif
     const wincore::GdiplusSession gdiplus;
     Pictures pictures{benchsupport::LoadOwnPng(splash::kBackground), benchsupport::LoadOwnPng(splash::kWordmark),
                       benchsupport::LoadOwnPng(splash::kFirstFrame)};

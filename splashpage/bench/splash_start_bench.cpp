@@ -32,5 +32,17 @@ int wmain(int argc, wchar_t** argv) {
     const auto times = bench.Run(rounds);
     std::printf("the screen was read every %.2f ms (median) while a run waited\n", bench.PollMs());
     benchsupport::ReportFirstFrames("splash ShowDialog to first frame vs bare window", times[0], times[1], "<= 1.2");
+
+    // Where the time goes: copies of both with the window probe, timed the same way.
+    const int profile_rounds = std::max(3, rounds / 3);
+    benchsupport::FirstFrameBench probed(
+        area, {{L"splashpage (probed)", L"splash_start_client_probed.exe", L"", true, animated, true},
+               {L"bare (probed)", L"splash_bare_probed.exe", L"", true, animated, true}});
+    std::printf("\nthe same with the window probe, %d rounds\n", profile_rounds);
+    if (!probed.Learn(3500)) return 1;
+    const auto phases = probed.Run(profile_rounds);
+    benchsupport::ReportPhases("the splash against the bare window", phases[0], phases[1]);
+    benchsupport::ReportMessages("splashpage", phases[0], 2.0);
+    benchsupport::ReportMessages("bare", phases[1], 2.0);
     return 0;
 }

@@ -10,8 +10,8 @@
 //   every window painted     each visible window (it and its children) has painted once
 // and, for a closer look, every message the window's own procedure handled from its
 // creation to the end of its first paint: "message <hex id> <ticks in> <ticks out>".
-// A CBT hook on the main thread (the thread that runs the static constructors) sees the
-// top-level windows made, until the window is shown; each gets a window procedure of the
+// A CBT hook on the main thread (the thread that runs the static constructors), and on any
+// thread named to ProbeThread, sees the top-level windows made, until the window is shown; each gets a window procedure of the
 // probe's around its own, and so do its children once they are set up. Nothing else is
 // hooked: under Wine every hook called is a round trip to the server, and a hook on every
 // message would slow the program it measures.
@@ -23,6 +23,7 @@
 #include <windows.h>
 
 #include "benchsupport/clock.h"
+#include "benchsupport/window_probe.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void Note(Mark m) {
     if (!g_marks[m]) g_marks[m] = benchsupport::Ticks();
 }
 
-HHOOK g_cbt = nullptr;
+HHOOK g_cbt[2] = {};  // the main thread's, and the one ProbeThread set
 HWND g_window = nullptr;
 
 // The windows watched: top-level ones from their creation, the window's children once set up.
@@ -114,7 +115,8 @@ LRESULT CALLBACK Timed(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         g_window = hwnd;
         g_marks[kCreated] = w->created;
         Note(kShown);
-        if (g_cbt) ::UnhookWindowsHookEx(std::exchange(g_cbt, nullptr));
+        for (HHOOK& hook : g_cbt)
+            if (hook) ::UnhookWindowsHookEx(std::exchange(hook, nullptr));
     }
     const bool top = hwnd == g_window || (!g_window && top_level);
     if (msg == WM_INITDIALOG && top) Note(kInitBegins);
@@ -150,8 +152,16 @@ LRESULT CALLBACK CbtHook(int code, WPARAM wp, LPARAM lp) {
 struct Probe {
     Probe() {
         Note(kRunTime);
-        g_cbt = ::SetWindowsHookExW(WH_CBT, &CbtHook, nullptr, ::GetCurrentThreadId());
+        g_cbt[0] = ::SetWindowsHookExW(WH_CBT, &CbtHook, nullptr, ::GetCurrentThreadId());
     }
 } g_probe;
 
 }  // namespace
+
+namespace benchsupport {
+
+void ProbeThread(DWORD thread) {
+    if (!g_cbt[1] && !g_window) g_cbt[1] = ::SetWindowsHookExW(WH_CBT, &CbtHook, nullptr, thread);
+}
+
+}  // namespace benchsupport
