@@ -39,8 +39,8 @@ int wmain(int argc, wchar_t** argv) {
     const int profile_rounds = std::max(3, rounds / 3);
     benchsupport::FirstFrameBench probed(
         RECT{x, y, x + kWidth, y + kHeight},
-        {{L"Update.exe (probed)", L"update_start_profile.exe", kJob, false, {}, true},
-         {L"bare dialog (probed)", L"update_bare_dialog_profile.exe", L"", false, {}, true}});
+        {{L"Update.exe (probed)", L"update_probed.exe", kJob, false, {}, true},
+         {L"bare dialog (probed)", L"update_bare_dialog_probed.exe", L"", false, {}, true}});
     std::printf("\nthe same with the window probe, %d rounds\n", profile_rounds);
     if (!probed.Learn(1000)) return 1;
     const auto phases = probed.Run(profile_rounds);
