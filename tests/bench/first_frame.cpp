@@ -195,11 +195,16 @@ std::vector<FirstFrameTimes> FirstFrameBench::Run(int rounds) {
 double FirstFrameBench::PollMs() const { return Median(m_polls); }
 
 void ReportPhases(const std::string& what, const FirstFrameTimes& subject, const FirstFrameTimes& baseline) {
-    std::printf("%s, where the time goes: medians in ms from the span's start (difference to the line before)\n",
-                what.c_str());
+    std::printf(
+        "%s, where the time goes: medians in ms from the span's start, in the subject's order "
+        "(difference to the line before)\n",
+        what.c_str());
     std::vector<std::pair<std::string, std::vector<double>>> lines = subject.marks_ms;
     lines.push_back({"first pixels on the screen", subject.first_pixels_ms});
     lines.push_back({"the whole picture on the screen", subject.first_frame_ms});
+    // In the order the subject passed them.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return Median(a.second) < Median(b.second); });
     auto baseline_of = [&](const std::string& name) -> const std::vector<double>* {
         if (name == "first pixels on the screen") return &baseline.first_pixels_ms;
         if (name == "the whole picture on the screen") return &baseline.first_frame_ms;

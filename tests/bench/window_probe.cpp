@@ -79,11 +79,17 @@ Watched* Find(HWND hwnd) {
     return nullptr;
 }
 
+// Every window that shows on the screen has painted: the window, and each visible child
+// that lies (partly) inside it (a child placed outside is never asked to paint).
 bool AllPainted() {
+    RECT window{};
+    ::GetWindowRect(g_window, &window);
     for (int i = 0; i < g_watchedCount; ++i) {
         const Watched& w = g_watched[i];
-        if (!w.painted && (w.hwnd == g_window || ::IsChild(g_window, w.hwnd)) && ::IsWindowVisible(w.hwnd))
-            return false;
+        if (w.painted || !(w.hwnd == g_window || ::IsChild(g_window, w.hwnd)) || !::IsWindowVisible(w.hwnd)) continue;
+        RECT r{}, common{};
+        ::GetWindowRect(w.hwnd, &r);
+        if (::IntersectRect(&common, &r, &window)) return false;
     }
     return true;
 }
