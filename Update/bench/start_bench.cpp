@@ -36,16 +36,10 @@ int wmain(int argc, wchar_t** argv) {
                                     "<= 1.2");
 
     // Where the time goes: copies of both with the window probe, timed the same way.
-    const int profile_rounds = std::max(3, rounds / 3);
-    benchsupport::FirstFrameBench probed(
-        RECT{x, y, x + kWidth, y + kHeight},
+    const bool probed = benchsupport::ReportWhereTheTimeGoes(
+        "Update.exe against the bare dialog", RECT{x, y, x + kWidth, y + kHeight},
         {{L"Update.exe (probed)", L"update_probed.exe", kJob, false, {}, true},
-         {L"bare dialog (probed)", L"update_bare_dialog_probed.exe", L"", false, {}, true}});
-    std::printf("\nthe same with the window probe, %d rounds\n", profile_rounds);
-    if (!probed.Learn(1000)) return 1;
-    const auto phases = probed.Run(profile_rounds);
-    benchsupport::ReportPhases("Update.exe against the bare dialog", phases[0], phases[1]);
-    benchsupport::ReportMessages("Update.exe", phases[0], 2.0);
-    benchsupport::ReportMessages("bare dialog", phases[1], 2.0);
-    return 0;
+         {L"bare dialog (probed)", L"update_bare_dialog_probed.exe", L"", false, {}, true}},
+        std::max(3, rounds / 3), 1000);
+    return probed ? 0 : 1;
 }

@@ -34,15 +34,10 @@ int wmain(int argc, wchar_t** argv) {
     benchsupport::ReportFirstFrames("splash ShowDialog to first frame vs bare window", times[0], times[1], "<= 1.2");
 
     // Where the time goes: copies of both with the window probe, timed the same way.
-    const int profile_rounds = std::max(3, rounds / 3);
-    benchsupport::FirstFrameBench probed(
-        area, {{L"splashpage (probed)", L"splash_start_client_probed.exe", L"", true, animated, true},
-               {L"bare (probed)", L"splash_bare_probed.exe", L"", true, animated, true}});
-    std::printf("\nthe same with the window probe, %d rounds\n", profile_rounds);
-    if (!probed.Learn(3500)) return 1;
-    const auto phases = probed.Run(profile_rounds);
-    benchsupport::ReportPhases("the splash against the bare window", phases[0], phases[1]);
-    benchsupport::ReportMessages("splashpage", phases[0], 2.0);
-    benchsupport::ReportMessages("bare", phases[1], 2.0);
-    return 0;
+    const bool probed = benchsupport::ReportWhereTheTimeGoes(
+        "the splash against the bare window", area,
+        {{L"splashpage (probed)", L"splash_start_client_probed.exe", L"", true, animated, true},
+         {L"bare (probed)", L"splash_bare_probed.exe", L"", true, animated, true}},
+        std::max(3, rounds / 3), 3500);
+    return probed ? 0 : 1;
 }

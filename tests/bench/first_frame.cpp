@@ -330,6 +330,19 @@ void ReportMessages(const std::string& what, const FirstFrameTimes& times, doubl
     }
 }
 
+bool ReportWhereTheTimeGoes(const std::string& what, const RECT& area, std::vector<FirstFrameProgram> probed,
+                            int rounds, unsigned observe_ms) {
+    const std::wstring subject = probed[0].label, baseline = probed[1].label;
+    FirstFrameBench bench(area, std::move(probed));
+    std::printf("\nthe same with the window probe, %d rounds\n", rounds);
+    if (!bench.Learn(observe_ms)) return false;
+    const auto times = bench.Run(rounds);
+    ReportPhases(what, times[0], times[1]);
+    ReportMessages(wincore::WideToUtf8(subject), times[0], 2.0);
+    ReportMessages(wincore::WideToUtf8(baseline), times[1], 2.0);
+    return true;
+}
+
 void ReportFirstFrames(const std::string& what, const FirstFrameTimes& subject, const FirstFrameTimes& baseline,
                        const std::string& goal) {
     const double m = Median(subject.first_frame_ms), mb = Median(baseline.first_frame_ms);

@@ -9,15 +9,8 @@ ScreenReader::ScreenReader(const RECT& area) : m_area(area), m_screen(nullptr) {
     m_image.height = area.bottom - area.top;
     m_image.pixels.resize(static_cast<size_t>(m_image.width) * m_image.height);
     m_memory.reset(::CreateCompatibleDC(m_screen.get()));
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = m_image.width;
-    bi.bmiHeader.biHeight = -m_image.height;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    m_dib.reset(::CreateDIBSection(m_screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    m_dib.reset(testsupport::CreateTopDownDib(m_screen.get(), m_image.width, m_image.height, &bits));
     m_bits = static_cast<const std::uint32_t*>(bits);
     if (m_memory && m_dib) ::SelectObject(m_memory.get(), m_dib.get());
 }

@@ -93,6 +93,12 @@ void ReportPhases(const std::string& what, const FirstFrameTimes& subject, const
 // when it was at least that (work of the program's own between messages).
 void ReportMessages(const std::string& what, const FirstFrameTimes& times, double least_ms);
 
+// Where the time goes: times probed copies of the two programs (subject first) for
+// `rounds` rounds as FirstFrameBench does, then prints their phases and each one's
+// messages. False when a copy showed no picture.
+bool ReportWhereTheTimeGoes(const std::string& what, const RECT& area, std::vector<FirstFrameProgram> probed,
+                            int rounds, unsigned observe_ms);
+
 // Prints the figures of `subject` against `baseline` (with the medians of the milestones)
 // and the rows for tools/bench.sh: the ratio of the medians and of the 90th percentiles,
 // each with the goal.
