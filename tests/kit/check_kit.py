@@ -23,8 +23,11 @@ And for the kit: SHA256SUMS lists every file once and each sum verifies; the kit
 lists each binary with its version and checksum; the zip's checksum file beside the zip
 verifies; every link of a document resolves in the kit and every file name it shows is
 the kit's; msbuild/TorviaNative.props names the kit's folders, import libraries and DLLs
-for Win32 and x64. With --ca (a kit signed by tests/kit/signed_kit.sh), every binary's
-Authenticode signature verifies against that CA.
+for Win32 and x64. A kit SIGNING.txt calls signed: every binary carries a SHA-1 signature
+with a nested SHA-256 one by the signer it names, each timestamped as it says; with --ca (a
+kit signed by tests/kit/signed_kit.sh) both verify against that CA, each timestamp against
+the timestamp authority's, and after the certificate's end only a kit whose every signature
+is timestamped still verifies.
 """
 import argparse
 import fnmatch
@@ -39,6 +42,9 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "static"))
 from check_pe import MACHINES, MINGW_RUNTIME, Pe  # noqa: E402
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+import authenticode  # noqa: E402
 
 DLLS = ("camfeed", "hostutil", "rtcbridge", "splashpage")
 BINARIES = tuple(d + ".dll" for d in DLLS) + ("Update.exe",)
@@ -260,24 +266,62 @@ def pe_checksum(data):
     return ((total & 0xFFFF) + (total >> 16) & 0xFFFF) + len(data), struct.unpack_from("<I", data, at)[0]
 
 
-def check_signature(err, where, path, pe, signed, ca):
-    """As SIGNING.txt says: signed, an Authenticode signature (verified against the CA when
-    one is given) and a PE checksum that matches the signed bytes; unsigned, no
-    certificate table at all."""
+# The signatures a signed kit's binaries carry, in order: (number, role, digest of the
+# signature and of the file's hash, the timestamp protocol when timestamped).
+SIGNATURES = ((1, "primary", "sha1", "authenticode"), (2, "nested", "sha256", "rfc3161"))
+SIGNATURE_LINE = re.compile(r"^signature (\d) \((primary|nested)\): (SHA-1|SHA-256), (timestamped|NOT timestamped)")
+
+
+def signing_statement(path):
+    """What SIGNING.txt says: (first line, the signer, {signature number: timestamped})."""
+    if not os.path.isfile(path):
+        return None, None, {}
+    lines = open(path, encoding="utf-8").read().splitlines()
+    first = lines[0].strip() if lines else ""
+    signer = first[len("signed by "):] if first.startswith("signed by ") else None
+    stamped = {int(m.group(1)): m.group(4) == "timestamped" for m in map(SIGNATURE_LINE.match, lines) if m}
+    return first, signer, stamped
+
+
+def check_signature(err, where, path, pe, a):
+    """As SIGNING.txt says: signed, the SHA-1 signature with a nested SHA-256 one by the
+    signer it names, each timestamped as it says, and a PE checksum that matches the signed
+    bytes; unsigned, no certificate table at all. With a CA (and the timestamp authority's),
+    osslsigncode verifies both signatures and each timestamp now, and after the signing
+    certificate has expired exactly when every signature is timestamped."""
     has_table = len(pe.dirs) > 4 and pe.dirs[4][1] > 0
     computed, stored = pe_checksum(pe.data)
     err.check(stored in (0, computed), "%s: PE checksum %#x, the bytes give %#x" % (where, stored, computed))
-    if not signed:
+    if not a.signed:
         err.check(not has_table, "%s: carries a signature in a kit marked UNSIGNED" % where)
         return
-    if err.check(has_table, "%s: not signed in a kit marked signed" % where):
-        err.check(stored == computed, "%s: signed without a PE checksum" % where)
-    if ca:
-        run = subprocess.run(["osslsigncode", "verify", "-CAfile", ca, "-in", path],
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        err.check(run.returncode == 0 and "Signature verification: ok" in run.stdout,
-                  "%s: the signature does not verify against %s: %s" % (
-                      where, ca, run.stdout.strip().splitlines()[-3:]))
+    if not err.check(has_table, "%s: not signed in a kit marked signed" % where):
+        return
+    err.check(stored == computed, "%s: signed without a PE checksum" % where)
+    found = authenticode.signatures(pe.data)
+    have = [(s["role"], s["digest"], s["file_digest"], s["timestamp"], s["signer"]) for s in found]
+    want = [(role, digest, digest, kind if a.stamped.get(n) else "none", a.signer_name)
+            for n, role, digest, kind in SIGNATURES]
+    err.check(have == want, "%s: signatures %s, SIGNING.txt says %s" % (where, have, want))
+    if not a.ca:
+        return
+    verify = ["osslsigncode", "verify", "-CAfile", a.ca, "-TSA-CAfile", a.tsa_ca or a.ca, "-in", path]
+    now = verified(verify)
+    err.check(now == [(True, a.stamped.get(n, False)) for n, _, _, _ in SIGNATURES],
+              "%s: (signature verifies, its timestamp verifies) against %s: %s" % (where, a.ca, now))
+    # A day after the certificate's end: only a timestamp keeps a signature valid then.
+    later = verified(verify + ["-time", str(max(s["signer_expires"] or 0 for s in found) + 86400)])
+    err.check([ok for ok, _ in later] == [a.stamped.get(n, False) for n, _, _, _ in SIGNATURES],
+              "%s: after the certificate's end, signatures verify %s; timestamped %s" % (where, later, a.stamped))
+
+
+def verified(command):
+    """[(signature verifies, its timestamp verifies)] of each signature, in order, as
+    `osslsigncode verify` reports them (its exit code and count speak of all at once)."""
+    run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    sections = run.stdout.split("Signature Index: ")[1:]
+    return [("\nSignature verification: ok" in part, "Timestamp Server Signature verification: ok" in part)
+            for part in sections]
 
 
 def check_binary(err, width, path, a, expected_exports):
@@ -297,7 +341,7 @@ def check_binary(err, width, path, a, expected_exports):
     # The kit's README: the C runtime is the system's msvcrt.dll, nothing to install.
     err.check("msvcrt.dll" in [d.lower() for d in pe.imports()], "%s: does not import msvcrt.dll" % where)
     check_hardening(err, where, pe)
-    check_signature(err, where, path, pe, a.signed, a.ca)
+    check_signature(err, where, path, pe, a)
 
     sections, nsyms = section_table(pe)
     debug = [s for s, _, _ in sections if s.startswith((".debug", ".zdebug"))]
@@ -489,8 +533,10 @@ def main():
         ap.add_argument("--" + opt, required=True)
     ap.add_argument("--system-exports", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                             "system_exports.txt"))
-    # A signed kit: every binary's signature verifies against this CA certificate.
+    # A signed kit: every binary's signatures verify against this CA certificate, and their
+    # timestamps against the timestamp authority's (--tsa-ca, the same CA when not given).
     ap.add_argument("--ca")
+    ap.add_argument("--tsa-ca")
     # The credential key and IV: the client team has them; no document of the kit shows them.
     ap.add_argument("--secret", action="append", default=[])
     global ARGS
@@ -513,12 +559,14 @@ def main():
     err.check(claimed, "README.md: does not name the newest system function the binaries import")
     minimum = WINDOWS.get(stated.group(1) if stated else "", (0, 0))
     table = system_exports(a.system_exports)
-    # Signed or not, as the kit says at its top; with a CA given it must be signed.
-    signing = os.path.join(a.kit, "SIGNING.txt")
-    first = open(signing, encoding="utf-8").readline().strip() if os.path.isfile(signing) else None
-    err.check(first == "UNSIGNED" or (first or "").startswith("signed by "), "SIGNING.txt: says %r" % first)
-    a.signed = (first or "").startswith("signed by ")
+    # Signed or not, as the kit says at its top; with a CA given it must be signed, and a
+    # signed kit says of each signature whether it is timestamped.
+    first, a.signer_name, a.stamped = signing_statement(os.path.join(a.kit, "SIGNING.txt"))
+    err.check(first == "UNSIGNED" or a.signer_name, "SIGNING.txt: says %r" % first)
+    a.signed = bool(a.signer_name)
     err.check(a.signed or not a.ca, "SIGNING.txt: says %r of a kit to be signed through %s" % (first, a.ca))
+    err.check(not a.signed or sorted(a.stamped) == [1, 2],
+              "SIGNING.txt: says whether signatures %s are timestamped, not of 1 and 2" % sorted(a.stamped))
     kit_imports = {}
 
     for width in WIDTHS:
