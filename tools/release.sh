@@ -31,14 +31,23 @@ while [ $# -gt 0 ]; do
   esac
   shift
 done
+# The project's one version (CMakeLists.txt); the change log must head with it and its
+# date, or nothing is built.
+version=$(sed -n 's/^project([a-z_]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+cmake -DCHANGELOG=docs/kit/CHANGELOG.md -DVERSION="$version" -P cmake/TorviaChangelog.cmake ||
+  { echo "release: refused: the change log does not head with $version" >&2; exit 1; }
 if [ $built = 0 ]; then
   bash tools/setup.sh >/dev/null
   bash tools/build.sh release-win32 release-win64 >/dev/null
 fi
+for width in win32 win64; do
+  configured=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "build/release-$width/CMakeCache.txt" 2>/dev/null)
+  [ "$configured" = "$version" ] ||
+    { echo "release: build/release-$width is of version '${configured}', the tree of $version: build it again" >&2; exit 1; }
+done
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 
-version=$(sed -n 's/^project([a-z_]* VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 product=$(sed -n 's/^set(TORVIA_PRODUCT_NAME "\(.*\)")$/\1/p' cmake/TorviaSettings.cmake)
 name=torvia-native-$version
 dest=$out/$name

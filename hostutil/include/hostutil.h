@@ -12,11 +12,12 @@
 #ifndef TORVIA_HOSTUTIL_H
 #define TORVIA_HOSTUTIL_H
 
-/* The kit version this header belongs to. */
-#define HOSTUTIL_VERSION_MAJOR 1
-#define HOSTUTIL_VERSION_MINOR 0
-#define HOSTUTIL_VERSION_PATCH 0
-#define HOSTUTIL_VERSION "1.0.0"
+/* The kit version this header belongs to: the kit's one version (torvia_native_version.h). */
+#include "torvia_native_version.h"
+#define HOSTUTIL_VERSION_MAJOR TORVIA_NATIVE_VERSION_MAJOR
+#define HOSTUTIL_VERSION_MINOR TORVIA_NATIVE_VERSION_MINOR
+#define HOSTUTIL_VERSION_PATCH TORVIA_NATIVE_VERSION_PATCH
+#define HOSTUTIL_VERSION TORVIA_NATIVE_VERSION
 
 #include <stdint.h>
 #include <stddef.h> /* wchar_t for C clients; freestanding */

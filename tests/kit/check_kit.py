@@ -395,6 +395,39 @@ def check_update_settings(err, width, pe, a):
             err.check(encoded not in data, "%s/bin/Update.exe: carries the tests' %r" % (width, value))
 
 
+VERSION_HEADER = "torvia_native_version.h"
+
+
+def version_forms(version):
+    """The version as a header's macros give it: the text, then major, minor and patch."""
+    return ['"%s"' % version] + version.split(".")
+
+
+def header_version(include, dll):
+    """<DLL>_VERSION, _MAJOR, _MINOR and _PATCH as a C compiler expands them, with only the
+    kit's include folder to find what the header includes."""
+    name = dll.upper() + "_VERSION"
+    source = '#include "%s.h"\n%s %s_MAJOR %s_MINOR %s_PATCH\n' % (dll, name, name, name, name)
+    run = subprocess.run(["cc", "-E", "-P", "-x", "c", "-I", include, "-"], input=source, text=True,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    lines = run.stdout.strip().splitlines()
+    return lines[-1].split() if run.returncode == 0 and lines else run.stdout.strip()[-200:]
+
+
+def check_version_sources(err, kit, version):
+    """The change log heads with this version and a date; the CMake package's version file
+    names it."""
+    changelog = os.path.join(kit, "CHANGELOG.md")
+    heads = [l for l in open(changelog, encoding="utf-8") if l.startswith("## ")] if os.path.isfile(changelog) else []
+    err.check(heads and re.fullmatch(r"## %s \(\d{4}-\d{2}-\d{2}\)\n?" % re.escape(version), heads[0]),
+              "CHANGELOG.md heads with %r, not the kit's version %s and its date" % (heads[:1], version))
+    config_version = os.path.join(kit, "cmake", "TorviaNativeConfigVersion.cmake")
+    text = open(config_version, encoding="utf-8").read() if os.path.isfile(config_version) else ""
+    package = re.search(r'set\(PACKAGE_VERSION "([^"]*)"\)', text)
+    err.check(package and package.group(1) == version, "cmake/TorviaNativeConfigVersion.cmake: version %s" % (
+        package and package.group(1)))
+
+
 def check_import_library(err, width, dll, exports):
     lib = os.path.join(width, "lib", dll + ".lib")
     # Besides the short imports, the descriptor and terminator objects (COFF) the
@@ -594,16 +627,16 @@ def main():
         err.check(marked and os.path.isfile(os.path.join(standin, "ZegoExpressEngine.dll")),
                   "%s/engine-sdk-standin: the stand-in is not kept apart and marked" % width)
         headers = sorted(os.listdir(os.path.join(a.kit, width, "include")))
-        err.check(headers == sorted(d + ".h" for d in DLLS), "%s/include holds %s" % (width, headers))
+        err.check(headers == sorted([d + ".h" for d in DLLS] + [VERSION_HEADER]), "%s/include holds %s" % (width, headers))
         for dll in DLLS:
             path = os.path.join(a.kit, width, "include", dll + ".h")
             if os.path.isfile(path):
                 text = open(path, encoding="utf-8").read()
                 typedefs = sorted(set(re.findall(r"\(__cdecl\* PFN_(\w+)\)", text)))
                 err.check(typedefs == expected(dll), "%s/include/%s.h: PFN_ typedefs for %s" % (width, dll, typedefs))
-                macro = re.search(r'#define %s_VERSION "([^"]*)"' % dll.upper(), text)
-                err.check(macro and macro.group(1) == a.version, "%s/include/%s.h: version macro %s" % (
-                    width, dll, macro and macro.group(1)))
+                macros = header_version(os.path.join(a.kit, width, "include"), dll)
+                err.check(macros == version_forms(a.version), "%s/include/%s.h: version macros %s, expected %s" % (
+                    width, dll, macros, version_forms(a.version)))
         libs = sorted(os.listdir(os.path.join(a.kit, width, "lib")))
         want_libs = sorted([d + ".lib" for d in DLLS] + [d + ".dll.a" for d in DLLS])
         err.check(libs == want_libs, "%s/lib holds %s, expected %s" % (width, libs, want_libs))
@@ -618,6 +651,7 @@ def main():
         err.check(named.get(claimed.group(1)) == newest, "README.md: names %s as the newest import; the binaries' newest: %s" % (
             claimed.group(1), ", ".join(sorted(n for n, v in kit_imports.items() if v == newest))))
 
+    check_version_sources(err, a.kit, a.version)
     listed = check_sums(err, a.kit)
     if err.check(os.path.isfile(readme), "no README.md in the kit") and listed:
         text = open(readme, encoding="utf-8").read()
