@@ -81,7 +81,7 @@ cp -r docs/kit/. "$dest/"
 # project's sources (the engine stand-in's internals), the header named as the kit has it.
 sed -e '/^## The engine SDK stand-in/,$d' -e 's|`rtcbridge/include/rtcbridge.h`|`include/rtcbridge.h`|' \
   docs/rtcbridge.md > "$dest/docs/rtcbridge-events.md"
-mkdir -p "$dest/samples" "$dest/docs/licenses"
+mkdir -p "$dest/samples"
 cp tests/kit/*_client.c tests/kit/samples/*.c "$dest/samples/"
 # The build-system packages: CMake (cmake/, find_package(TorviaNative)) and MSBuild.
 mkdir -p "$dest/cmake" "$dest/msbuild"
@@ -89,11 +89,12 @@ cp cmake/kit/TorviaNativeConfig.cmake "$dest/cmake/"
 sed -e "s/@VERSION@/$version/" -e "s/@VERSION_MAJOR@/${version%%.*}/" cmake/kit/TorviaNativeConfigVersion.cmake.in \
   > "$dest/cmake/TorviaNativeConfigVersion.cmake"
 cp cmake/kit/TorviaNative.props "$dest/msbuild/"
-# The licences of what the binaries link in statically, as the packages built from carry them.
-cp .deps/jsoncpp/LICENSE "$dest/docs/licenses/jsoncpp.txt"
-cp /usr/share/doc/nlohmann-json3-dev/copyright "$dest/docs/licenses/nlohmann-json.txt"
-cp /usr/share/doc/mingw-w64-common/copyright "$dest/docs/licenses/mingw-w64.txt"
-cp /usr/share/doc/gcc-mingw-w64-base/copyright "$dest/docs/licenses/gcc-runtime.txt"
+# NOTICE.txt: the kit's terms and the full licence texts of every component the binaries
+# link in statically, found from each binary's link map and debug information (unknown
+# code stops the release), each with the version built in.
+company=$(sed -n 's/^set(TORVIA_COMPANY_NAME "\(.*\)")$/\1/p' cmake/TorviaSettings.cmake)
+python3 tools/kit_notice.py write --kit "$dest" --maps win32=build/release-win32/linkmaps \
+  --maps win64=build/release-win64/linkmaps --source "$root" --version "$version" --company "$company"
 # Signing comes before every checksum: it changes the binaries' bytes (the signatures and
 # the PE checksum osslsigncode recomputes), not their code, CodeView records or debug links.
 # Each binary gets two signatures by the one certificate: a SHA-1 one, which Windows Vista

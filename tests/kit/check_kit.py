@@ -19,7 +19,10 @@ For win32 (PE32, i386) and win64 (PE32+, amd64):
   README's newest-import claim is true of the binaries;
 - symbols/ holds each binary's PDB (its GUID and age those of the binary's CodeView
   record) and DWARF file (the binary's .gnu_debuglink names it, CRC matching).
-And for the kit: SHA256SUMS lists every file once and each sum verifies; the kit README
+And for the kit: the headers' version macros (as a compiler expands them), the change
+log's head and the CMake package's version are the kit's version; with --link-maps, every
+component the binaries link in statically has its section in NOTICE.txt; SHA256SUMS lists
+every file once and each sum verifies; the kit README
 lists each binary with its version and checksum; the zip's checksum file beside the zip
 verifies; every link of a document resolves in the kit and every file name it shows is
 the kit's; msbuild/TorviaNative.props names the kit's folders, import libraries and DLLs
@@ -43,8 +46,10 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "static"))
 from check_pe import MACHINES, MINGW_RUNTIME, Pe  # noqa: E402
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
 import authenticode  # noqa: E402
+import kit_notice  # noqa: E402
 
 DLLS = ("camfeed", "hostutil", "rtcbridge", "splashpage")
 BINARIES = tuple(d + ".dll" for d in DLLS) + ("Update.exe",)
@@ -569,6 +574,8 @@ def main():
     # A signed kit: every binary's signatures verify against this CA certificate, and their
     # timestamps against the timestamp authority's (--tsa-ca, the same CA when not given).
     ap.add_argument("--ca")
+    # WIDTH=folder of the link maps of the release build the kit was made from.
+    ap.add_argument("--link-maps", action="append", default=[])
     ap.add_argument("--tsa-ca")
     # The credential key and IV: the client team has them; no document of the kit shows them.
     ap.add_argument("--secret", action="append", default=[])
@@ -652,6 +659,11 @@ def main():
             claimed.group(1), ", ".join(sorted(n for n, v in kit_imports.items() if v == newest))))
 
     check_version_sources(err, a.kit, a.version)
+    # Every component linked into a binary (its link map and debug information say which)
+    # has its section in NOTICE.txt, with its version, the binaries it is in and its texts.
+    if a.link_maps:
+        for failure in kit_notice.check(a.kit, dict(m.split("=", 1) for m in a.link_maps), ROOT):
+            err.check(False, failure)
     listed = check_sums(err, a.kit)
     if err.check(os.path.isfile(readme), "no README.md in the kit") and listed:
         text = open(readme, encoding="utf-8").read()
