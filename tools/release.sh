@@ -88,7 +88,7 @@ mkdir -p "$dest/cmake" "$dest/msbuild"
 cp cmake/kit/TorviaNativeConfig.cmake "$dest/cmake/"
 sed -e "s/@VERSION@/$version/" -e "s/@VERSION_MAJOR@/${version%%.*}/" cmake/kit/TorviaNativeConfigVersion.cmake.in \
   > "$dest/cmake/TorviaNativeConfigVersion.cmake"
-cp cmake/kit/TorviaNative.props "$dest/msbuild/"
+cp cmake/kit/TorviaNative.targets "$dest/msbuild/"
 # NOTICE.txt: the kit's terms and the full licence texts of every component the binaries
 # link in statically, found from each binary's link map and debug information (unknown
 # code stops the release), each with the version built in.

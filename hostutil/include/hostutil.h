@@ -69,7 +69,8 @@ HOSTUTIL_API bool __cdecl killProcessById(uint32_t process_id);
 /* CreateProcessW(application, command_line, ..., directory) with default start-up
  * information; any of the three may be null where CreateProcessW allows it. The command
  * line is copied first, so it need not be writable. Returns the new process's id, or -1. */
-HOSTUTIL_API int32_t __cdecl openProcess(const wchar_t* application, wchar_t* command_line, const wchar_t* directory);
+HOSTUTIL_API int32_t __cdecl openProcess(const wchar_t* application, const wchar_t* command_line,
+                                         const wchar_t* directory);
 
 /* Called once with 0 when the awaited process has ended, or with -1 (WAIT_FAILED) when
  * the wait failed, on a thread of the library's (not the caller's). */
@@ -220,7 +221,8 @@ typedef const char*(__cdecl* PFN_getWindowInfo)(const wchar_t* title_filter, con
 typedef const char*(__cdecl* PFN_getProcessInfo)(const wchar_t* exe_filter);
 typedef int32_t(__cdecl* PFN_killProcess)(const wchar_t* exe_name);
 typedef bool(__cdecl* PFN_killProcessById)(uint32_t process_id);
-typedef int32_t(__cdecl* PFN_openProcess)(const wchar_t* application, wchar_t* command_line, const wchar_t* directory);
+typedef int32_t(__cdecl* PFN_openProcess)(const wchar_t* application, const wchar_t* command_line,
+                                          const wchar_t* directory);
 typedef int32_t(__cdecl* PFN_waitProcess)(uint32_t process_id, HostutilProcessEndCallback callback);
 typedef const wchar_t*(__cdecl* PFN_GetMacAddress)(void);
 typedef int32_t(__cdecl* PFN_addDllDirectory)(const wchar_t* directory);

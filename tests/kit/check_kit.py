@@ -22,15 +22,15 @@ For win32 (PE32, i386) and win64 (PE32+, amd64):
 And for the kit: the headers' version macros (as a compiler expands them), the change
 log's head and the CMake package's version are the kit's version; with --link-maps, every
 component the binaries link in statically has its section in NOTICE.txt; SHA256SUMS lists
-every file once and each sum verifies; the kit README
-lists each binary with its version and checksum; the zip's checksum file beside the zip
-verifies; every link of a document resolves in the kit and every file name it shows is
-the kit's; msbuild/TorviaNative.props names the kit's folders, import libraries and DLLs
-for Win32 and x64. A kit SIGNING.txt calls signed: every binary carries a SHA-1 signature
-with a nested SHA-256 one by the signer it names, each timestamped as it says; with --ca (a
-kit signed by tests/kit/signed_kit.sh) both verify against that CA, each timestamp against
-the timestamp authority's, and after the certificate's end only a kit whose every signature
-is timestamped still verifies.
+every file once and each sum verifies; the kit README lists each binary with its version
+and checksum; the zip's checksum file beside the zip verifies; every link of a document
+resolves in the kit and every file name it shows is the kit's; msbuild/TorviaNative.targets
+names the kit's folders, import libraries and DLLs for Win32 and x64, and registers the
+DLLs it copies as FileWrites in time for Clean. A kit SIGNING.txt calls signed: every
+binary carries a SHA-1 signature with a nested SHA-256 one by the signer it names, each
+timestamped as it says; with --ca (a kit signed by tests/kit/signed_kit.sh) both verify
+against that CA, each timestamp against the timestamp authority's, and after the
+certificate's end only a kit whose every signature is timestamped still verifies.
 """
 import argparse
 import fnmatch
@@ -472,11 +472,12 @@ def check_sums(err, kit):
     return listed
 
 
-# Files a kit document may name that are not in the kit: the system's, the client's own,
-# and the ones a guide tells the client to keep away from the updater's folder.
+# Files a kit document may name that are not in the kit: the system's, Visual Studio's, the
+# client's own, the ones a guide tells the client to keep away from the updater's folder, and
+# the earlier kit's MSBuild file the change log says was replaced.
 NAMED_ELSEWHERE = {"msvcrt.dll", "kernel32.dll", "psapi.dll", "version.dll", "winhttp.dll", "VELA.exe", "pthread.h",
-                   "credential.env"}
-FILE_NAME = re.compile(r"`(\w[\w./\\-]*\.(?:h|c|cpp|hpp|md|lib|a|dll|exe|pdb|props|cmake|env))`")
+                   "credential.env", "Microsoft.Cpp.targets", "TorviaNative.props"}
+FILE_NAME = re.compile(r"`(\w[\w./\\-]*\.(?:h|c|cpp|hpp|md|lib|a|dll|exe|pdb|props|targets|cmake|env|txt))`")
 
 
 def check_documents(err, kit, secrets):
@@ -509,19 +510,27 @@ def check_documents(err, kit, secrets):
 MSBUILD = "{http://schemas.microsoft.com/developer/msbuild/2003}"
 
 
-def check_msbuild_props(err, kit):
-    """msbuild/TorviaNative.props, read as MSBuild would for each platform: its properties
-    (conditions of the form '$(Platform)' == 'x'), then the include and library folders,
-    the import libraries and the DLLs it copies, each of them the kit's own, all of them."""
-    path = os.path.join(kit, "msbuild", "TorviaNative.props")
-    if not err.check(os.path.isfile(path), "no msbuild/TorviaNative.props"):
+def check_msbuild_targets(err, kit):
+    """msbuild/ holds TorviaNative.targets and no .props. Read as MSBuild would for each
+    platform: its properties (conditions of the form '$(Platform)' == 'x'), then the include
+    and library folders, the import libraries and the DLLs it copies, each of them the
+    kit's own, all of them. Its targets: the DLLs copied to $(OutDir) and registered as
+    FileWrites (what Clean deletes) before MSBuild takes a build's FileWrites
+    (_CleanGetCurrentAndPriorFileWrites, inside IncrementalClean), after Build otherwise;
+    an unsupported platform stops the build before anything is prepared."""
+    folder = os.path.join(kit, "msbuild")
+    have = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    err.check(have == ["TorviaNative.targets"], "msbuild/ holds %s, expected TorviaNative.targets alone" % have)
+    path = os.path.join(folder, "TorviaNative.targets")
+    if not os.path.isfile(path):
         return
+    name = "msbuild/TorviaNative.targets"
     try:
         project = ElementTree.parse(path).getroot()
     except ElementTree.ParseError as e:
-        err.check(False, "msbuild/TorviaNative.props: not XML: %s" % e)
+        err.check(False, "%s: not XML: %s" % (name, e))
         return
-    err.check(project.tag == MSBUILD + "Project", "msbuild/TorviaNative.props: root %s" % project.tag)
+    err.check(project.tag == MSBUILD + "Project", "%s: root %s" % (name, project.tag))
     for platform, width in (("Win32", "win32"), ("x64", "win64")):
         props = {"MSBuildThisFileDirectory": os.path.dirname(path) + "\\", "Platform": platform}
 
@@ -544,7 +553,7 @@ def check_msbuild_props(err, kit):
         def local(p):
             return os.path.normpath(p.replace("\\", "/"))
 
-        where = "msbuild/TorviaNative.props (%s)" % platform
+        where = "%s (%s)" % (name, platform)
         want = os.path.normpath(os.path.join(kit, width))
         err.check(local(props.get("TorviaNativeDir", "")) == want, "%s: TorviaNativeDir %s" % (where, props.get("TorviaNativeDir")))
         values = {e.tag[len(MSBUILD):]: [v for v in expand(e.text).split(";") if v] for e in project.iter()
@@ -560,8 +569,23 @@ def check_msbuild_props(err, kit):
         dlls = sorted(local(expand(e.get("Include"))) for e in project.iter(MSBUILD + "TorviaNativeDll"))
         kit_dlls = sorted(os.path.join(want, "bin", f) for f in os.listdir(os.path.join(want, "bin")) if f.endswith(".dll"))
         err.check(dlls == kit_dlls, "%s: copies %s, the kit's DLLs are %s" % (where, dlls, kit_dlls))
-        copies = [t for t in project.iter(MSBUILD + "Copy") if t.get("SourceFiles") == "@(TorviaNativeDll)"]
-        err.check(copies and copies[0].get("DestinationFolder") == "$(OutDir)", "%s: the DLLs are not copied to $(OutDir)" % where)
+    targets = {t.get("Name"): t for t in project.iter(MSBUILD + "Target")}
+    copiers = [t for t in targets.values() for c in t.iter(MSBUILD + "Copy") if c.get("SourceFiles") == "@(TorviaNativeDll)"]
+    if err.check(len(copiers) == 1, "%s: %d targets copy the DLLs" % (name, len(copiers))):
+        target = copiers[0]
+        copy = next(target.iter(MSBUILD + "Copy"))
+        err.check(copy.get("DestinationFolder") == "$(OutDir)", "%s: the DLLs are not copied to $(OutDir)" % name)
+        outputs = [(o.get("TaskParameter"), o.get("ItemName")) for o in copy.iter(MSBUILD + "Output")]
+        err.check(("DestinationFiles", "FileWrites") in outputs or ("CopiedFiles", "FileWrites") in outputs,
+                  "%s: the copies are not FileWrites, so Clean leaves them: %s" % (name, outputs))
+        before = [t.strip() for t in (target.get("BeforeTargets") or "").split(";")]
+        after = [t.strip() for t in (target.get("AfterTargets") or "").split(";")]
+        err.check("_CleanGetCurrentAndPriorFileWrites" in before and "Build" in after,
+                  "%s: %s runs before %s and after %s: its FileWrites would be taken too late" % (
+                      name, target.get("Name"), before, after))
+    check = [t for t in targets.values() for e in t.iter(MSBUILD + "Error") if "TorviaNativeWidth" in (e.get("Condition") or "")]
+    err.check(check and "PrepareForBuild" in (check[0].get("BeforeTargets") or ""),
+              "%s: an unsupported platform is not refused before PrepareForBuild" % name)
 
 
 def main():
@@ -674,7 +698,7 @@ def main():
                 err.check(row and digest in row[0] and a.version in row[0],
                           "README.md: no line with %s/bin/%s, %s and its checksum" % (width, binary, a.version))
     check_documents(err, a.kit, a.secret)
-    check_msbuild_props(err, a.kit)
+    check_msbuild_targets(err, a.kit)
     zip_path = os.path.normpath(a.kit) + ".zip"
     zip_sum = zip_path + ".sha256"
     if err.check(os.path.isfile(zip_sum), "no %s beside the zip" % os.path.basename(zip_sum)):

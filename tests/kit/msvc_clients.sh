@@ -41,7 +41,7 @@ for width in win32 win64; do
     fi
   done
   cflags=(--target="$target" -ffreestanding -nostdlibinc -isystem "$here/msvc/include"
-          -I "$kit/$width/include" -Wall -Wextra -Werror -O0)
+          -I "$kit/$width/include" -Wall -Wextra -Wpedantic -Werror -O0)
   "$clang" "${cflags[@]}" -c "$here/msvc/entry.c" -o "$out/entry.obj"
   # Each export's address fits its PFN_ typedef exactly (C++ refuses any difference).
   for dll in camfeed splashpage rtcbridge hostutil; do
