@@ -67,11 +67,16 @@ for width in win32 win64; do
   mkdir -p "$standin"
   mv "$dest/$width"/bin/ZegoExpressEngine.dll "$dest/$width"/lib/ZegoExpressEngine.* \
      "$dest/$width"/symbols/ZegoExpressEngine.* "$standin/"
-  cat > "$standin/README.txt" <<'TXT'
+  # The one sign it accepts, as the build that made it was given it (a test value).
+  standin_sign=$(sed -n 's/^TORVIA_ENGINE_SIGN:STRING=//p' "build/release-$width/CMakeCache.txt")
+  cat > "$standin/README.txt" <<TXT
 TEST STAND-IN, NOT THE REAL ENGINE SDK.
 ZegoExpressEngine.dll here is the project's own stand-in for the real-time audio engine:
 a deterministic simulated room service used by rtcbridge's tests and demo. Ship
 rtcbridge.dll with the vendor's real ZegoExpressEngine.dll instead.
+It creates an engine for one test application sign only; a credential enciphered from it
+(docs/credential.md) runs samples/voice_session.c against it.
+Accepted application sign: $standin_sign
 TXT
 done
 # The client team's documents (docs/kit: the kit's README and its docs/), the kit clients
