@@ -111,11 +111,28 @@ def classify_entry(path, member, tree):
     return None
 
 
+def in_a_tree(folder, tree):
+    """The folder inside this project's tree, or inside another checkout of it, as what it is
+    relative to the tree ("Update/controls", ".deps/jsoncpp/src"), or None. Another checkout:
+    the compiler cache hands out objects compiled in one checkout to the others, and their
+    debug information names the folders they were compiled in."""
+    if folder == tree or folder.startswith(tree + os.sep):
+        return os.path.relpath(folder, tree)
+    parts = folder.split("/")
+    top = set(os.listdir(tree))
+    for i in range(1, len(parts)):
+        rest = parts[i:]
+        if rest[0] in top and os.path.isdir(os.path.join(tree, *rest)):
+            return os.path.join(*rest)
+    return None
+
+
 def classify_folder(folder, tree):
     """The component of a DWARF source folder: a key, "headers" (declarations and inline code
     of a component the link map shows already) or None (unknown)."""
-    if folder.startswith(tree + os.sep) or folder == tree:
-        return "jsoncpp" if "/.deps/jsoncpp" in folder else "torvia"
+    inside = in_a_tree(folder, tree)
+    if inside is not None:
+        return "jsoncpp" if inside.startswith(os.path.join(".deps", "jsoncpp")) else "torvia"
     if folder.startswith("/usr/include/nlohmann"):
         return "nlohmann-json"
     if re.search(r"(^|/)mingw-w64-crt/(stdio/\.\./)?gdtoa$", folder):
