@@ -6,7 +6,8 @@ countersignature or an RFC 3161 token) and time. What this reads is the structur
 whether a signature or a timestamp verifies is osslsigncode's (or Windows') business.
 
     authenticode.py FILE...    one line per signature:
-    FILE: <n> <primary|nested> <digest> file-digest=<digest> timestamp=<authenticode|rfc3161|none> [<time>] signer=<subject>
+    FILE: <n> <primary|nested> <digest> file-digest=<digest> timestamp=<authenticode|rfc3161|none> [<time>]
+          expires=<the signer certificate's end> signer=<subject>
 """
 import datetime
 import struct
@@ -161,9 +162,10 @@ def main():
             print("%s: unsigned" % path)
             status = 1
         for n, s in enumerate(found, 1):
-            print("%s: %d %s %s file-digest=%s timestamp=%s%s signer=%s" % (
+            expires = datetime.datetime.fromtimestamp(s["signer_expires"] or 0, datetime.timezone.utc)
+            print("%s: %d %s %s file-digest=%s timestamp=%s%s expires=%s signer=%s" % (
                 path, n, s["role"], s["digest"], s["file_digest"], s["timestamp"],
-                " " + s["time"] if s["time"] else "", s["signer"]))
+                " " + s["time"] if s["time"] else "", expires.strftime("%Y-%m-%dT%H:%M:%SZ"), s["signer"]))
     return status
 
 

@@ -196,10 +196,7 @@ if [ ${#signing[@]} -gt 0 ]; then
   fi
   signer=$(sed 's/^.* signer=//' <<<"$listing" | sort -u)
   [ "$(wc -l <<<"$signer")" = 1 ] || { echo "release: the signatures name more than one signer" >&2; exit 1; }
-  expires=$(openssl x509 -noout -enddate -in <(
-    if [ -n "${TORVIA_SIGN_CERT:-}" ]; then cat "$TORVIA_SIGN_CERT"
-    else openssl pkcs12 -in "$TORVIA_SIGN_PFX" -passin file:"$TORVIA_SIGN_PASSWORD_FILE" -nokeys -clcerts 2>/dev/null
-    fi) | sed 's/^notAfter=//')
+  expires=$(sed -n 's/^.* expires=\([^ ]*\) signer=.*$/\1/p' <<<"$listing" | sort -u | head -1)
   describe() {  # <n> <name> <role> <protocol>
     if [ -n "${ts_url[$1]}" ]; then
       echo "signature $1 ($3): $2, timestamped ($4) by ${ts_url[$1]}"
