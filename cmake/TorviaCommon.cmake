@@ -95,6 +95,10 @@ function(torvia_kit_symbols target)
   file(MAKE_DIRECTORY ${dir})
   # ld writes the name as given into the binary: the bare file name, found beside it.
   target_link_options(${target} PRIVATE -Wl,--pdb=${target}.pdb)
+  # The link map: which archive members went into the binary, so the kit check can prove
+  # that every component linked in statically has its notice in NOTICE.txt.
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/linkmaps)
+  target_link_options(${target} PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/linkmaps/${target}.map)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E rename ${CMAKE_BINARY_DIR}/${target}.pdb ${dir}/${target}.pdb
     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${dir}/$<TARGET_FILE_NAME:${target}>.debug

@@ -70,7 +70,7 @@ bool __cdecl killProcessById(uint32_t process_id) {
     return wincore::GuardedCall(false, [&] { return hostutil::KillProcessById(process_id); });
 }
 
-int32_t __cdecl openProcess(const wchar_t* application, wchar_t* command_line, const wchar_t* directory) {
+int32_t __cdecl openProcess(const wchar_t* application, const wchar_t* command_line, const wchar_t* directory) {
     return wincore::GuardedCall<int32_t>(-1,
                                          [&] { return hostutil::StartProcess(application, command_line, directory); });
 }

@@ -41,7 +41,7 @@ bool KillProcessById(std::uint32_t process_id) {
     return true;
 }
 
-std::int32_t StartProcess(const wchar_t* application, wchar_t* command_line, const wchar_t* directory) {
+std::int32_t StartProcess(const wchar_t* application, const wchar_t* command_line, const wchar_t* directory) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION info{};

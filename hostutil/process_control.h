@@ -12,7 +12,7 @@ bool KillProcessById(std::uint32_t process_id);
 
 // CreateProcessW with the caller's three arguments (the command line copied first); the
 // new process's id, or -1.
-std::int32_t StartProcess(const wchar_t* application, wchar_t* command_line, const wchar_t* directory);
+std::int32_t StartProcess(const wchar_t* application, const wchar_t* command_line, const wchar_t* directory);
 
 using ProcessEndCallback = void(__cdecl*)(std::int32_t);
 // 0 when a worker thread now awaits the process, -1 when it could not be opened or

@@ -28,6 +28,7 @@
 #include "testsupport/process.h"
 #include "testsupport/wait.h"
 #include "testsupport/window_capture.h"
+#include "torvia_native_version.h"
 #include "wincore/com.h"
 #include "wincore/gdiplus.h"
 #include "wincore/text.h"
@@ -355,7 +356,8 @@ TEST(UpdateDialog, BorderlessRoundedCentredWithBackgroundAndVersion) {
         ::GetWindowTextW(c, t, 256);
         if (t[0]) texts.push_back(wincore::WideToUtf8(t));
     }
-    for (const char* line : {"Torvia updater", "版本 1.0.0", "Copyright (C) 2026 Brennock Software Co.,Ltd"})
+    for (const char* line :
+         {"Torvia updater", "版本 " TORVIA_NATIVE_VERSION, "Copyright (C) 2026 Brennock Software Co.,Ltd"})
         EXPECT_NE(std::find(texts.begin(), texts.end(), line), texts.end()) << line;
     EXPECT_EQ(::GetWindow(about, GW_OWNER), run.dlg());
     {

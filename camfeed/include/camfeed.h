@@ -11,11 +11,12 @@
 #ifndef TORVIA_CAMFEED_H
 #define TORVIA_CAMFEED_H
 
-/* The kit version this header belongs to. */
-#define CAMFEED_VERSION_MAJOR 1
-#define CAMFEED_VERSION_MINOR 0
-#define CAMFEED_VERSION_PATCH 0
-#define CAMFEED_VERSION "1.0.0"
+/* The kit version this header belongs to: the kit's one version (torvia_native_version.h). */
+#include "torvia_native_version.h"
+#define CAMFEED_VERSION_MAJOR TORVIA_NATIVE_VERSION_MAJOR
+#define CAMFEED_VERSION_MINOR TORVIA_NATIVE_VERSION_MINOR
+#define CAMFEED_VERSION_PATCH TORVIA_NATIVE_VERSION_PATCH
+#define CAMFEED_VERSION TORVIA_NATIVE_VERSION
 
 #include <stdint.h>
 #ifndef __cplusplus

@@ -28,6 +28,7 @@
 #include "testsupport/library.h"
 #include "testsupport/paths.h"
 #include "testsupport/rate.h"
+#include "sleepers.h"
 #include "wincore/unique_resource.h"
 
 namespace {
@@ -96,34 +97,6 @@ int ChannelBench(Api& api, int images, int rounds) {
     return 0;
 }
 
-struct Sleepers {
-    std::vector<wincore::UniqueHandle> processes;
-    explicit Sleepers(int n) {
-        std::wstring path = testsupport::BinPath(L"hostutil_sleeper.exe");
-        // Their output goes nowhere; they share our console (no console host each).
-        SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
-        wincore::UniqueHandle nul(
-            ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &sa, OPEN_EXISTING, 0, nullptr));
-        for (int i = 0; i < n; ++i) {
-            std::wstring cmd = L"\"" + path + L"\" 300000";
-            STARTUPINFOW si{};
-            si.cb = sizeof si;
-            si.dwFlags = STARTF_USESTDHANDLES;
-            si.hStdOutput = si.hStdError = nul.get();
-            PROCESS_INFORMATION pi{};
-            if (!::CreateProcessW(path.c_str(), cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-                break;
-            const wincore::UniqueHandle thread(pi.hThread);
-            processes.emplace_back(pi.hProcess);
-        }
-        ::Sleep(2000);  // let them settle
-    }
-    ~Sleepers() {
-        for (auto& p : processes) ::TerminateProcess(p.get(), 0);
-        for (auto& p : processes) ::WaitForSingleObject(p.get(), 5000);
-    }
-};
-
 // The same snapshot walk with nothing built: the floor for getProcessInfo.
 size_t BareWalk() {
     wincore::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
@@ -150,7 +123,7 @@ void ProcessListBench(Api& api) {
     std::printf("getProcessInfo(\"\") against a bare Toolhelp walk of the same snapshot, best of 10 calls each:\n");
     std::vector<double> per_process;
     for (int extra : {50, 200}) {
-        Sleepers sleepers(extra);
+        hostutil_bench::Sleepers sleepers(extra);
         size_t listed = 0;
         const double walk = BestMicroseconds(10, [] { (void)BareWalk(); });
         const double call = BestMicroseconds(10, [&] {

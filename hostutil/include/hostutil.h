@@ -12,11 +12,12 @@
 #ifndef TORVIA_HOSTUTIL_H
 #define TORVIA_HOSTUTIL_H
 
-/* The kit version this header belongs to. */
-#define HOSTUTIL_VERSION_MAJOR 1
-#define HOSTUTIL_VERSION_MINOR 0
-#define HOSTUTIL_VERSION_PATCH 0
-#define HOSTUTIL_VERSION "1.0.0"
+/* The kit version this header belongs to: the kit's one version (torvia_native_version.h). */
+#include "torvia_native_version.h"
+#define HOSTUTIL_VERSION_MAJOR TORVIA_NATIVE_VERSION_MAJOR
+#define HOSTUTIL_VERSION_MINOR TORVIA_NATIVE_VERSION_MINOR
+#define HOSTUTIL_VERSION_PATCH TORVIA_NATIVE_VERSION_PATCH
+#define HOSTUTIL_VERSION TORVIA_NATIVE_VERSION
 
 #include <stdint.h>
 #include <stddef.h> /* wchar_t for C clients; freestanding */
@@ -68,7 +69,8 @@ HOSTUTIL_API bool __cdecl killProcessById(uint32_t process_id);
 /* CreateProcessW(application, command_line, ..., directory) with default start-up
  * information; any of the three may be null where CreateProcessW allows it. The command
  * line is copied first, so it need not be writable. Returns the new process's id, or -1. */
-HOSTUTIL_API int32_t __cdecl openProcess(const wchar_t* application, wchar_t* command_line, const wchar_t* directory);
+HOSTUTIL_API int32_t __cdecl openProcess(const wchar_t* application, const wchar_t* command_line,
+                                         const wchar_t* directory);
 
 /* Called once with 0 when the awaited process has ended, or with -1 (WAIT_FAILED) when
  * the wait failed, on a thread of the library's (not the caller's). */
@@ -226,7 +228,8 @@ typedef const char*(__cdecl* PFN_getWindowInfo)(const wchar_t* title_filter, con
 typedef const char*(__cdecl* PFN_getProcessInfo)(const wchar_t* exe_filter);
 typedef int32_t(__cdecl* PFN_killProcess)(const wchar_t* exe_name);
 typedef bool(__cdecl* PFN_killProcessById)(uint32_t process_id);
-typedef int32_t(__cdecl* PFN_openProcess)(const wchar_t* application, wchar_t* command_line, const wchar_t* directory);
+typedef int32_t(__cdecl* PFN_openProcess)(const wchar_t* application, const wchar_t* command_line,
+                                          const wchar_t* directory);
 typedef int32_t(__cdecl* PFN_waitProcess)(uint32_t process_id, HostutilProcessEndCallback callback);
 typedef const wchar_t*(__cdecl* PFN_GetMacAddress)(void);
 typedef int32_t(__cdecl* PFN_addDllDirectory)(const wchar_t* directory);

@@ -31,11 +31,12 @@
 #ifndef TORVIA_RTCBRIDGE_H
 #define TORVIA_RTCBRIDGE_H
 
-/* The kit version this header belongs to. */
-#define RTCBRIDGE_VERSION_MAJOR 1
-#define RTCBRIDGE_VERSION_MINOR 0
-#define RTCBRIDGE_VERSION_PATCH 0
-#define RTCBRIDGE_VERSION "1.0.0"
+/* The kit version this header belongs to: the kit's one version (torvia_native_version.h). */
+#include "torvia_native_version.h"
+#define RTCBRIDGE_VERSION_MAJOR TORVIA_NATIVE_VERSION_MAJOR
+#define RTCBRIDGE_VERSION_MINOR TORVIA_NATIVE_VERSION_MINOR
+#define RTCBRIDGE_VERSION_PATCH TORVIA_NATIVE_VERSION_PATCH
+#define RTCBRIDGE_VERSION TORVIA_NATIVE_VERSION
 
 #include <stdint.h>
 #ifndef __cplusplus

@@ -7,11 +7,12 @@
 #ifndef TORVIA_SPLASHPAGE_H
 #define TORVIA_SPLASHPAGE_H
 
-/* The kit version this header belongs to. */
-#define SPLASHPAGE_VERSION_MAJOR 1
-#define SPLASHPAGE_VERSION_MINOR 0
-#define SPLASHPAGE_VERSION_PATCH 0
-#define SPLASHPAGE_VERSION "1.0.0"
+/* The kit version this header belongs to: the kit's one version (torvia_native_version.h). */
+#include "torvia_native_version.h"
+#define SPLASHPAGE_VERSION_MAJOR TORVIA_NATIVE_VERSION_MAJOR
+#define SPLASHPAGE_VERSION_MINOR TORVIA_NATIVE_VERSION_MINOR
+#define SPLASHPAGE_VERSION_PATCH TORVIA_NATIVE_VERSION_PATCH
+#define SPLASHPAGE_VERSION TORVIA_NATIVE_VERSION
 
 #include <stdint.h>
 

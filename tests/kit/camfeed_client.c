@@ -3,10 +3,15 @@
 
 #include <stdio.h>
 
+/* Any export's address as one type: void (*)(void) is the function type GCC and clang
+ * take as matching every other (no -Wcast-function-type), where a data pointer would not
+ * do in C (-Wpedantic). */
+typedef void (*AnyExport)(void);
+
 int main(void) {
     /* Take every export's address so that each import must bind. */
-    const void* bound[] = {(const void*)&IpcOpen, (const void*)&IpcWrite, (const void*)&IpcClose,
-                           (const void*)&SetWritable, (const void*)&GetWritable};
+    const AnyExport bound[] = {(AnyExport)&IpcOpen, (AnyExport)&IpcWrite, (AnyExport)&IpcClose, (AnyExport)&SetWritable,
+                               (AnyExport)&GetWritable};
     const int32_t echoed = SetWritable(0x101);
     const bool writable = GetWritable();
     const int32_t written = IpcWrite(4, 4, NULL);

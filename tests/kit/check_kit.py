@@ -19,13 +19,20 @@ For win32 (PE32, i386) and win64 (PE32+, amd64):
   README's newest-import claim is true of the binaries;
 - symbols/ holds each binary's PDB (its GUID and age those of the binary's CodeView
   record) and DWARF file (the binary's .gnu_debuglink names it, CRC matching).
-And for the kit: SHA256SUMS lists every file once and each sum verifies; the kit README
-lists each binary with its version and checksum; the zip's checksum file beside the zip
-verifies; every link of a document resolves in the kit and every file name it shows is
-the kit's; msbuild/TorviaNative.props names the kit's folders, import libraries and DLLs
-for Win32 and x64; js/ holds the JavaScript binding (every export of each DLL bound and
-declared, koffi pinned, no install scripts). With --ca (a kit signed by
-tests/kit/signed_kit.sh), every binary's Authenticode signature verifies against that CA.
+And for the kit: the headers' version macros (as a compiler expands them), the change
+log's head and the CMake package's version are the kit's version; with --link-maps, every
+component the binaries link in statically has its section in NOTICE.txt; SHA256SUMS lists
+every file once and each sum verifies; the kit README lists each binary with its version
+and checksum; the zip's checksum file beside the zip verifies; every link of a document
+resolves in the kit and every file name it shows is the kit's; msbuild/TorviaNative.targets
+names the kit's folders, import libraries and DLLs for Win32 and x64, and registers the
+DLLs it copies as FileWrites in time for Clean. A kit SIGNING.txt calls signed: every
+binary carries a SHA-1 signature with a nested SHA-256 one by the signer it names, each
+timestamped as it says; with --ca (a kit signed by tests/kit/signed_kit.sh) both verify
+against that CA, each timestamp against the timestamp authority's, and after the
+certificate's end only a kit whose every signature is timestamped still verifies. js/ holds
+the JavaScript binding (every export of each DLL bound and declared, koffi pinned, no
+install scripts).
 """
 import argparse
 import fnmatch
@@ -41,6 +48,11 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "static"))
 from check_pe import MACHINES, MINGW_RUNTIME, Pe  # noqa: E402
+
+ROOT = os.path.realpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools"))
+import authenticode  # noqa: E402
+import kit_notice  # noqa: E402
 
 DLLS = ("camfeed", "hostutil", "rtcbridge", "splashpage")
 BINARIES = tuple(d + ".dll" for d in DLLS) + ("Update.exe",)
@@ -262,24 +274,62 @@ def pe_checksum(data):
     return ((total & 0xFFFF) + (total >> 16) & 0xFFFF) + len(data), struct.unpack_from("<I", data, at)[0]
 
 
-def check_signature(err, where, path, pe, signed, ca):
-    """As SIGNING.txt says: signed, an Authenticode signature (verified against the CA when
-    one is given) and a PE checksum that matches the signed bytes; unsigned, no
-    certificate table at all."""
+# The signatures a signed kit's binaries carry, in order: (number, role, digest of the
+# signature and of the file's hash, the timestamp protocol when timestamped).
+SIGNATURES = ((1, "primary", "sha1", "authenticode"), (2, "nested", "sha256", "rfc3161"))
+SIGNATURE_LINE = re.compile(r"^signature (\d) \((primary|nested)\): (SHA-1|SHA-256), (timestamped|NOT timestamped)")
+
+
+def signing_statement(path):
+    """What SIGNING.txt says: (first line, the signer, {signature number: timestamped})."""
+    if not os.path.isfile(path):
+        return None, None, {}
+    lines = open(path, encoding="utf-8").read().splitlines()
+    first = lines[0].strip() if lines else ""
+    signer = first[len("signed by "):] if first.startswith("signed by ") else None
+    stamped = {int(m.group(1)): m.group(4) == "timestamped" for m in map(SIGNATURE_LINE.match, lines) if m}
+    return first, signer, stamped
+
+
+def check_signature(err, where, path, pe, a):
+    """As SIGNING.txt says: signed, the SHA-1 signature with a nested SHA-256 one by the
+    signer it names, each timestamped as it says, and a PE checksum that matches the signed
+    bytes; unsigned, no certificate table at all. With a CA (and the timestamp authority's),
+    osslsigncode verifies both signatures and each timestamp now, and after the signing
+    certificate has expired exactly when every signature is timestamped."""
     has_table = len(pe.dirs) > 4 and pe.dirs[4][1] > 0
     computed, stored = pe_checksum(pe.data)
     err.check(stored in (0, computed), "%s: PE checksum %#x, the bytes give %#x" % (where, stored, computed))
-    if not signed:
+    if not a.signed:
         err.check(not has_table, "%s: carries a signature in a kit marked UNSIGNED" % where)
         return
-    if err.check(has_table, "%s: not signed in a kit marked signed" % where):
-        err.check(stored == computed, "%s: signed without a PE checksum" % where)
-    if ca:
-        run = subprocess.run(["osslsigncode", "verify", "-CAfile", ca, "-in", path],
-                             stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        err.check(run.returncode == 0 and "Signature verification: ok" in run.stdout,
-                  "%s: the signature does not verify against %s: %s" % (
-                      where, ca, run.stdout.strip().splitlines()[-3:]))
+    if not err.check(has_table, "%s: not signed in a kit marked signed" % where):
+        return
+    err.check(stored == computed, "%s: signed without a PE checksum" % where)
+    found = authenticode.signatures(pe.data)
+    have = [(s["role"], s["digest"], s["file_digest"], s["timestamp"], s["signer"]) for s in found]
+    want = [(role, digest, digest, kind if a.stamped.get(n) else "none", a.signer_name)
+            for n, role, digest, kind in SIGNATURES]
+    err.check(have == want, "%s: signatures %s, SIGNING.txt says %s" % (where, have, want))
+    if not a.ca:
+        return
+    verify = ["osslsigncode", "verify", "-CAfile", a.ca, "-TSA-CAfile", a.tsa_ca or a.ca, "-in", path]
+    now = verified(verify)
+    err.check(now == [(True, a.stamped.get(n, False)) for n, _, _, _ in SIGNATURES],
+              "%s: (signature verifies, its timestamp verifies) against %s: %s" % (where, a.ca, now))
+    # A day after the certificate's end: only a timestamp keeps a signature valid then.
+    later = verified(verify + ["-time", str(max(s["signer_expires"] or 0 for s in found) + 86400)])
+    err.check([ok for ok, _ in later] == [a.stamped.get(n, False) for n, _, _, _ in SIGNATURES],
+              "%s: after the certificate's end, signatures verify %s; timestamped %s" % (where, later, a.stamped))
+
+
+def verified(command):
+    """[(signature verifies, its timestamp verifies)] of each signature, in order, as
+    `osslsigncode verify` reports them (its exit code and count speak of all at once)."""
+    run = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    sections = run.stdout.split("Signature Index: ")[1:]
+    return [("\nSignature verification: ok" in part, "Timestamp Server Signature verification: ok" in part)
+            for part in sections]
 
 
 def check_binary(err, width, path, a, expected_exports):
@@ -299,7 +349,7 @@ def check_binary(err, width, path, a, expected_exports):
     # The kit's README: the C runtime is the system's msvcrt.dll, nothing to install.
     err.check("msvcrt.dll" in [d.lower() for d in pe.imports()], "%s: does not import msvcrt.dll" % where)
     check_hardening(err, where, pe)
-    check_signature(err, where, path, pe, a.signed, a.ca)
+    check_signature(err, where, path, pe, a)
 
     sections, nsyms = section_table(pe)
     debug = [s for s, _, _ in sections if s.startswith((".debug", ".zdebug"))]
@@ -353,6 +403,39 @@ def check_update_settings(err, width, pe, a):
             err.check(encoded not in data, "%s/bin/Update.exe: carries the tests' %r" % (width, value))
 
 
+VERSION_HEADER = "torvia_native_version.h"
+
+
+def version_forms(version):
+    """The version as a header's macros give it: the text, then major, minor and patch."""
+    return ['"%s"' % version] + version.split(".")
+
+
+def header_version(include, dll):
+    """<DLL>_VERSION, _MAJOR, _MINOR and _PATCH as a C compiler expands them, with only the
+    kit's include folder to find what the header includes."""
+    name = dll.upper() + "_VERSION"
+    source = '#include "%s.h"\n%s %s_MAJOR %s_MINOR %s_PATCH\n' % (dll, name, name, name, name)
+    run = subprocess.run(["cc", "-E", "-P", "-x", "c", "-I", include, "-"], input=source, text=True,
+                         stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    lines = run.stdout.strip().splitlines()
+    return lines[-1].split() if run.returncode == 0 and lines else run.stdout.strip()[-200:]
+
+
+def check_version_sources(err, kit, version):
+    """The change log heads with this version and a date; the CMake package's version file
+    names it."""
+    changelog = os.path.join(kit, "CHANGELOG.md")
+    heads = [l for l in open(changelog, encoding="utf-8") if l.startswith("## ")] if os.path.isfile(changelog) else []
+    err.check(heads and re.fullmatch(r"## %s \(\d{4}-\d{2}-\d{2}\)\n?" % re.escape(version), heads[0]),
+              "CHANGELOG.md heads with %r, not the kit's version %s and its date" % (heads[:1], version))
+    config_version = os.path.join(kit, "cmake", "TorviaNativeConfigVersion.cmake")
+    text = open(config_version, encoding="utf-8").read() if os.path.isfile(config_version) else ""
+    package = re.search(r'set\(PACKAGE_VERSION "([^"]*)"\)', text)
+    err.check(package and package.group(1) == version, "cmake/TorviaNativeConfigVersion.cmake: version %s" % (
+        package and package.group(1)))
+
+
 def check_import_library(err, width, dll, exports):
     lib = os.path.join(width, "lib", dll + ".lib")
     # Besides the short imports, the descriptor and terminator objects (COFF) the
@@ -392,11 +475,12 @@ def check_sums(err, kit):
     return listed
 
 
-# Files a kit document may name that are not in the kit: the system's, the client's own,
-# and the ones a guide tells the client to keep away from the updater's folder.
+# Files a kit document may name that are not in the kit: the system's, Visual Studio's, the
+# client's own, the ones a guide tells the client to keep away from the updater's folder, and
+# the earlier kit's MSBuild file the change log says was replaced.
 NAMED_ELSEWHERE = {"msvcrt.dll", "kernel32.dll", "psapi.dll", "version.dll", "winhttp.dll", "VELA.exe", "pthread.h",
-                   "credential.env"}
-FILE_NAME = re.compile(r"`(\w[\w./\\-]*\.(?:h|c|cpp|hpp|md|lib|a|dll|exe|pdb|props|cmake|env))`")
+                   "credential.env", "Microsoft.Cpp.targets", "TorviaNative.props"}
+FILE_NAME = re.compile(r"`(\w[\w./\\-]*\.(?:h|c|cpp|hpp|md|lib|a|dll|exe|pdb|props|targets|cmake|env|txt))`")
 
 
 def check_documents(err, kit, secrets):
@@ -429,19 +513,27 @@ def check_documents(err, kit, secrets):
 MSBUILD = "{http://schemas.microsoft.com/developer/msbuild/2003}"
 
 
-def check_msbuild_props(err, kit):
-    """msbuild/TorviaNative.props, read as MSBuild would for each platform: its properties
-    (conditions of the form '$(Platform)' == 'x'), then the include and library folders,
-    the import libraries and the DLLs it copies, each of them the kit's own, all of them."""
-    path = os.path.join(kit, "msbuild", "TorviaNative.props")
-    if not err.check(os.path.isfile(path), "no msbuild/TorviaNative.props"):
+def check_msbuild_targets(err, kit):
+    """msbuild/ holds TorviaNative.targets and no .props. Read as MSBuild would for each
+    platform: its properties (conditions of the form '$(Platform)' == 'x'), then the include
+    and library folders, the import libraries and the DLLs it copies, each of them the
+    kit's own, all of them. Its targets: the DLLs copied to $(OutDir) and registered as
+    FileWrites (what Clean deletes) before MSBuild takes a build's FileWrites
+    (_CleanGetCurrentAndPriorFileWrites, inside IncrementalClean), after Build otherwise;
+    an unsupported platform stops the build before anything is prepared."""
+    folder = os.path.join(kit, "msbuild")
+    have = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    err.check(have == ["TorviaNative.targets"], "msbuild/ holds %s, expected TorviaNative.targets alone" % have)
+    path = os.path.join(folder, "TorviaNative.targets")
+    if not os.path.isfile(path):
         return
+    name = "msbuild/TorviaNative.targets"
     try:
         project = ElementTree.parse(path).getroot()
     except ElementTree.ParseError as e:
-        err.check(False, "msbuild/TorviaNative.props: not XML: %s" % e)
+        err.check(False, "%s: not XML: %s" % (name, e))
         return
-    err.check(project.tag == MSBUILD + "Project", "msbuild/TorviaNative.props: root %s" % project.tag)
+    err.check(project.tag == MSBUILD + "Project", "%s: root %s" % (name, project.tag))
     for platform, width in (("Win32", "win32"), ("x64", "win64")):
         props = {"MSBuildThisFileDirectory": os.path.dirname(path) + "\\", "Platform": platform}
 
@@ -464,7 +556,7 @@ def check_msbuild_props(err, kit):
         def local(p):
             return os.path.normpath(p.replace("\\", "/"))
 
-        where = "msbuild/TorviaNative.props (%s)" % platform
+        where = "%s (%s)" % (name, platform)
         want = os.path.normpath(os.path.join(kit, width))
         err.check(local(props.get("TorviaNativeDir", "")) == want, "%s: TorviaNativeDir %s" % (where, props.get("TorviaNativeDir")))
         values = {e.tag[len(MSBUILD):]: [v for v in expand(e.text).split(";") if v] for e in project.iter()
@@ -480,8 +572,23 @@ def check_msbuild_props(err, kit):
         dlls = sorted(local(expand(e.get("Include"))) for e in project.iter(MSBUILD + "TorviaNativeDll"))
         kit_dlls = sorted(os.path.join(want, "bin", f) for f in os.listdir(os.path.join(want, "bin")) if f.endswith(".dll"))
         err.check(dlls == kit_dlls, "%s: copies %s, the kit's DLLs are %s" % (where, dlls, kit_dlls))
-        copies = [t for t in project.iter(MSBUILD + "Copy") if t.get("SourceFiles") == "@(TorviaNativeDll)"]
-        err.check(copies and copies[0].get("DestinationFolder") == "$(OutDir)", "%s: the DLLs are not copied to $(OutDir)" % where)
+    targets = {t.get("Name"): t for t in project.iter(MSBUILD + "Target")}
+    copiers = [t for t in targets.values() for c in t.iter(MSBUILD + "Copy") if c.get("SourceFiles") == "@(TorviaNativeDll)"]
+    if err.check(len(copiers) == 1, "%s: %d targets copy the DLLs" % (name, len(copiers))):
+        target = copiers[0]
+        copy = next(target.iter(MSBUILD + "Copy"))
+        err.check(copy.get("DestinationFolder") == "$(OutDir)", "%s: the DLLs are not copied to $(OutDir)" % name)
+        outputs = [(o.get("TaskParameter"), o.get("ItemName")) for o in copy.iter(MSBUILD + "Output")]
+        err.check(("DestinationFiles", "FileWrites") in outputs or ("CopiedFiles", "FileWrites") in outputs,
+                  "%s: the copies are not FileWrites, so Clean leaves them: %s" % (name, outputs))
+        before = [t.strip() for t in (target.get("BeforeTargets") or "").split(";")]
+        after = [t.strip() for t in (target.get("AfterTargets") or "").split(";")]
+        err.check("_CleanGetCurrentAndPriorFileWrites" in before and "Build" in after,
+                  "%s: %s runs before %s and after %s: its FileWrites would be taken too late" % (
+                      name, target.get("Name"), before, after))
+    check = [t for t in targets.values() for e in t.iter(MSBUILD + "Error") if "TorviaNativeWidth" in (e.get("Condition") or "")]
+    err.check(check and "PrepareForBuild" in (check[0].get("BeforeTargets") or ""),
+              "%s: an unsupported platform is not refused before PrepareForBuild" % name)
 
 
 def check_javascript(err, kit, expected):
@@ -519,8 +626,12 @@ def main():
         ap.add_argument("--" + opt, required=True)
     ap.add_argument("--system-exports", default=os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                                             "system_exports.txt"))
-    # A signed kit: every binary's signature verifies against this CA certificate.
+    # A signed kit: every binary's signatures verify against this CA certificate, and their
+    # timestamps against the timestamp authority's (--tsa-ca, the same CA when not given).
     ap.add_argument("--ca")
+    # WIDTH=folder of the link maps of the release build the kit was made from.
+    ap.add_argument("--link-maps", action="append", default=[])
+    ap.add_argument("--tsa-ca")
     # The credential key and IV: the client team has them; no document of the kit shows them.
     ap.add_argument("--secret", action="append", default=[])
     global ARGS
@@ -543,12 +654,14 @@ def main():
     err.check(claimed, "README.md: does not name the newest system function the binaries import")
     minimum = WINDOWS.get(stated.group(1) if stated else "", (0, 0))
     table = system_exports(a.system_exports)
-    # Signed or not, as the kit says at its top; with a CA given it must be signed.
-    signing = os.path.join(a.kit, "SIGNING.txt")
-    first = open(signing, encoding="utf-8").readline().strip() if os.path.isfile(signing) else None
-    err.check(first == "UNSIGNED" or (first or "").startswith("signed by "), "SIGNING.txt: says %r" % first)
-    a.signed = (first or "").startswith("signed by ")
+    # Signed or not, as the kit says at its top; with a CA given it must be signed, and a
+    # signed kit says of each signature whether it is timestamped.
+    first, a.signer_name, a.stamped = signing_statement(os.path.join(a.kit, "SIGNING.txt"))
+    err.check(first == "UNSIGNED" or a.signer_name, "SIGNING.txt: says %r" % first)
+    a.signed = bool(a.signer_name)
     err.check(a.signed or not a.ca, "SIGNING.txt: says %r of a kit to be signed through %s" % (first, a.ca))
+    err.check(not a.signed or sorted(a.stamped) == [1, 2],
+              "SIGNING.txt: says whether signatures %s are timestamped, not of 1 and 2" % sorted(a.stamped))
     kit_imports = {}
 
     for width in WIDTHS:
@@ -576,16 +689,16 @@ def main():
         err.check(marked and os.path.isfile(os.path.join(standin, "ZegoExpressEngine.dll")),
                   "%s/engine-sdk-standin: the stand-in is not kept apart and marked" % width)
         headers = sorted(os.listdir(os.path.join(a.kit, width, "include")))
-        err.check(headers == sorted(d + ".h" for d in DLLS), "%s/include holds %s" % (width, headers))
+        err.check(headers == sorted([d + ".h" for d in DLLS] + [VERSION_HEADER]), "%s/include holds %s" % (width, headers))
         for dll in DLLS:
             path = os.path.join(a.kit, width, "include", dll + ".h")
             if os.path.isfile(path):
                 text = open(path, encoding="utf-8").read()
                 typedefs = sorted(set(re.findall(r"\(__cdecl\* PFN_(\w+)\)", text)))
                 err.check(typedefs == expected(dll), "%s/include/%s.h: PFN_ typedefs for %s" % (width, dll, typedefs))
-                macro = re.search(r'#define %s_VERSION "([^"]*)"' % dll.upper(), text)
-                err.check(macro and macro.group(1) == a.version, "%s/include/%s.h: version macro %s" % (
-                    width, dll, macro and macro.group(1)))
+                macros = header_version(os.path.join(a.kit, width, "include"), dll)
+                err.check(macros == version_forms(a.version), "%s/include/%s.h: version macros %s, expected %s" % (
+                    width, dll, macros, version_forms(a.version)))
         libs = sorted(os.listdir(os.path.join(a.kit, width, "lib")))
         want_libs = sorted([d + ".lib" for d in DLLS] + [d + ".dll.a" for d in DLLS])
         err.check(libs == want_libs, "%s/lib holds %s, expected %s" % (width, libs, want_libs))
@@ -600,6 +713,12 @@ def main():
         err.check(named.get(claimed.group(1)) == newest, "README.md: names %s as the newest import; the binaries' newest: %s" % (
             claimed.group(1), ", ".join(sorted(n for n, v in kit_imports.items() if v == newest))))
 
+    check_version_sources(err, a.kit, a.version)
+    # Every component linked into a binary (its link map and debug information say which)
+    # has its section in NOTICE.txt, with its version, the binaries it is in and its texts.
+    if a.link_maps:
+        for failure in kit_notice.check(a.kit, dict(m.split("=", 1) for m in a.link_maps), ROOT):
+            err.check(False, failure)
     listed = check_sums(err, a.kit)
     if err.check(os.path.isfile(readme), "no README.md in the kit") and listed:
         text = open(readme, encoding="utf-8").read()
@@ -611,7 +730,7 @@ def main():
                           "README.md: no line with %s/bin/%s, %s and its checksum" % (width, binary, a.version))
     check_documents(err, a.kit, a.secret)
     check_javascript(err, a.kit, expected)
-    check_msbuild_props(err, a.kit)
+    check_msbuild_targets(err, a.kit)
     zip_path = os.path.normpath(a.kit) + ".zip"
     zip_sum = zip_path + ".sha256"
     if err.check(os.path.isfile(zip_sum), "no %s beside the zip" % os.path.basename(zip_sum)):

@@ -4,8 +4,9 @@
 # against the kit's header, linked by lld-link against the kit's .lib, for both widths.
 # The kit's samples are built the same way, as C and as C++. The 64-bit clients and
 # samples then run under Wine against the kit's DLLs, each asserting its outcome.
-#   msvc_clients.sh <kit folder> <work folder> <credential key> <credential IV> <engine sign>
-# (the last three make the voice sample's credential, as the kit's credential.md says).
+#   msvc_clients.sh <kit folder> <work folder> <credential key> <credential IV>
+# (the key and IV, as a client team holds them, make the voice sample's credential from the
+# sign the kit's engine stand-in names, as the kit's credential.md says).
 # Without the MSVC C library and Windows SDK here, they compile freestanding against small
 # stand-in headers (include/: the C library functions from msvcrt.dll, the part of the
 # SDK the samples use) and start at a tiny entry point (entry.c); the system's import
@@ -16,7 +17,7 @@ export KIT_CHECKS=$here
 root=$(cd "$here/../.." && pwd)
 kit=$1
 work=$2
-credential_key=$3 credential_iv=$4 engine_sign=$5
+credential_key=$3 credential_iv=$4
 [ -d "$kit" ] || { echo "FAIL: no kit at $kit (run tools/release.sh)"; exit 1; }
 clang=$(command -v clang-14 || command -v clang)
 lld_link=$(command -v lld-link-14 || command -v lld-link)
@@ -41,7 +42,7 @@ for width in win32 win64; do
     fi
   done
   cflags=(--target="$target" -ffreestanding -nostdlibinc -isystem "$here/msvc/include"
-          -I "$kit/$width/include" -Wall -Wextra -Werror -O0)
+          -I "$kit/$width/include" -Wall -Wextra -Wpedantic -Werror -O0)
   "$clang" "${cflags[@]}" -c "$here/msvc/entry.c" -o "$out/entry.obj"
   # Each export's address fits its PFN_ typedef exactly (C++ refuses any difference).
   for dll in camfeed splashpage rtcbridge hostutil; do
@@ -101,6 +102,8 @@ run=$work/win64/run
 mkdir -p "$run"
 cp "$kit"/win64/bin/* "$kit"/win64/engine-sdk-standin/ZegoExpressEngine.dll "$work"/win64/*.exe "$run/"
 cd "$run"
+engine_sign=$(sed -n 's/^Accepted application sign: //p' "$kit/win64/engine-sdk-standin/README.txt")
+[ -n "$engine_sign" ] || { echo "FAIL: win64/engine-sdk-standin/README.txt names no accepted sign"; exit 1; }
 TORVIA_CREDENTIAL=$(printf '%s' "$engine_sign" | openssl enc -aes-256-cbc -base64 -A \
   -K "$(printf '%s' "$credential_key" | od -An -tx1 | tr -d ' \n')" \
   -iv "$(printf '%s' "$credential_iv" | od -An -tx1 | tr -d ' \n')")

@@ -9,33 +9,38 @@ static void __cdecl OnEvent(const char* eventName, int32_t reserved, const char*
     (void)payload;
 }
 
+/* Any export's address as one type: void (*)(void) is the function type GCC and clang
+ * take as matching every other (no -Wcast-function-type), where a data pointer would not
+ * do in C (-Wpedantic). */
+typedef void (*AnyExport)(void);
+
 int main(void) {
-    const void* bound[] = {(const void*)&InitDLL,
-                           (const void*)&SetCallBack,
-                           (const void*)&SetLogPath,
-                           (const void*)&setLogFile,
-                           (const void*)&ZegoInit,
-                           (const void*)&ZegoUnInit,
-                           (const void*)&setEngineConfig,
-                           (const void*)&loginRoom,
-                           (const void*)&logoutRoom,
-                           (const void*)&switchRoom,
-                           (const void*)&loginMultiRoom,
-                           (const void*)&mutePublishStreamAudio,
-                           (const void*)&startPublishingStream,
-                           (const void*)&stopPublishingStream,
-                           (const void*)&startPlayingStream,
-                           (const void*)&stopPlayingStream,
-                           (const void*)&setAudioConfig,
-                           (const void*)&setAudioCaptureStereoMode,
-                           (const void*)&SetEffect,
-                           (const void*)&startSoundLevelMonitor,
-                           (const void*)&muteMicrophone,
-                           (const void*)&muteSpeaker,
-                           (const void*)&isMicrophoneMuted,
-                           (const void*)&isSpeakerMuted,
-                           (const void*)&setAudioDeviceVolume,
-                           (const void*)&getAudioDeviceVolume};
+    const AnyExport bound[] = {(AnyExport)&InitDLL,
+                               (AnyExport)&SetCallBack,
+                               (AnyExport)&SetLogPath,
+                               (AnyExport)&setLogFile,
+                               (AnyExport)&ZegoInit,
+                               (AnyExport)&ZegoUnInit,
+                               (AnyExport)&setEngineConfig,
+                               (AnyExport)&loginRoom,
+                               (AnyExport)&logoutRoom,
+                               (AnyExport)&switchRoom,
+                               (AnyExport)&loginMultiRoom,
+                               (AnyExport)&mutePublishStreamAudio,
+                               (AnyExport)&startPublishingStream,
+                               (AnyExport)&stopPublishingStream,
+                               (AnyExport)&startPlayingStream,
+                               (AnyExport)&stopPlayingStream,
+                               (AnyExport)&setAudioConfig,
+                               (AnyExport)&setAudioCaptureStereoMode,
+                               (AnyExport)&SetEffect,
+                               (AnyExport)&startSoundLevelMonitor,
+                               (AnyExport)&muteMicrophone,
+                               (AnyExport)&muteSpeaker,
+                               (AnyExport)&isMicrophoneMuted,
+                               (AnyExport)&isSpeakerMuted,
+                               (AnyExport)&setAudioDeviceVolume,
+                               (AnyExport)&getAudioDeviceVolume};
     EventCallback callback = OnEvent;
     InitDLL();
     SetCallBack(&callback);

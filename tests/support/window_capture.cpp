@@ -8,6 +8,17 @@
 
 namespace testsupport {
 
+HBITMAP CreateTopDownDib(HDC dc, int width, int height, void** bits) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    return ::CreateDIBSection(dc, &bi, DIB_RGB_COLORS, bits, nullptr, 0);
+}
+
 Image CaptureWindow(HWND hwnd, bool client_only) {
     RECT r{};
     if (client_only) {
@@ -25,15 +36,8 @@ Image CaptureWindow(HWND hwnd, bool client_only) {
     if (!dc) return {};
     const HDC src = dc.get();
     wincore::UniqueMemoryDc mem(::CreateCompatibleDC(src));
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = img.width;
-    bi.bmiHeader.biHeight = -img.height;  // top-down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    wincore::UniqueHBitmap dib(::CreateDIBSection(src, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    wincore::UniqueHBitmap dib(CreateTopDownDib(src, img.width, img.height, &bits));
     if (mem && dib) {
         wincore::SelectObjectScope select(mem.get(), dib.get());
         ::BitBlt(mem.get(), 0, 0, img.width, img.height, src, 0, 0, SRCCOPY);

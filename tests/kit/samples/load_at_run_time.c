@@ -1,12 +1,17 @@
 /* Loading a kit DLL at run time: LoadLibraryW with the full path of the DLL beside the
  * program, GetProcAddress cast to the header's PFN_ typedefs, FreeLibrary at the end.
- * Shown with camfeed.dll; every kit DLL is loaded the same way. */
+ * Shown with camfeed.dll; every kit DLL is loaded the same way.
+ * GetProcAddress returns FARPROC, a function type unlike any export's: the cast goes
+ * through void (*)(void), which GCC and clang take as matching every function type, so it
+ * is clean under -Wall -Wextra -Wpedantic (a direct cast warns: -Wcast-function-type). */
 #include <windows.h>
 
 #include <stdio.h>
 #include <string.h>
 
 #include "camfeed.h"
+
+typedef void (*AnyFunction)(void);
 
 /* name's full path in this program's folder: a bare name would also be searched for in
  * the current folder and on PATH. False when it does not fit. */
@@ -36,10 +41,10 @@ int main(void) {
         printf("LoadLibraryW failed: %lu\n", GetLastError());
         return 1;
     }
-    ipcOpen = (PFN_IpcOpen)GetProcAddress(module, "IpcOpen");
-    setWritable = (PFN_SetWritable)GetProcAddress(module, "SetWritable");
-    getWritable = (PFN_GetWritable)GetProcAddress(module, "GetWritable");
-    ipcClose = (PFN_IpcClose)GetProcAddress(module, "IpcClose");
+    ipcOpen = (PFN_IpcOpen)(AnyFunction)GetProcAddress(module, "IpcOpen");
+    setWritable = (PFN_SetWritable)(AnyFunction)GetProcAddress(module, "SetWritable");
+    getWritable = (PFN_GetWritable)(AnyFunction)GetProcAddress(module, "GetWritable");
+    ipcClose = (PFN_IpcClose)(AnyFunction)GetProcAddress(module, "IpcClose");
     if (!ipcOpen || !setWritable || !getWritable || !ipcClose) {
         printf("an export is missing: wrong DLL or width\n");
         FreeLibrary(module);

@@ -32,11 +32,11 @@ typedef unsigned __int64 ULONGLONG;
 #ifdef _WIN64
 typedef __int64 LONG_PTR;
 typedef unsigned __int64 ULONG_PTR;
-typedef __int64(WINAPI* FARPROC)(void);
+typedef __int64(WINAPI* FARPROC)(); /* as the SDK declares it: no prototype in C */
 #else
 typedef long LONG_PTR;
 typedef unsigned long ULONG_PTR;
-typedef int(WINAPI* FARPROC)(void);
+typedef int(WINAPI* FARPROC)();
 #endif
 typedef ULONG_PTR WPARAM;
 typedef LONG_PTR LPARAM;

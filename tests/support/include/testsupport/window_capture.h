@@ -19,6 +19,9 @@ struct Image {
     std::uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// A 32-bit top-down DIB section of `width` x `height` for `dc`; its pixels at `*bits`.
+HBITMAP CreateTopDownDib(HDC dc, int width, int height, void** bits);
+
 // The whole window (client area included, from GetWindowDC) or only its client area.
 Image CaptureWindow(HWND hwnd, bool client_only = false);
 // The first visible top-level window of a thread, or null.
