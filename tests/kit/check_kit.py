@@ -591,14 +591,16 @@ def check_msbuild_targets(err, kit):
               "%s: an unsupported platform is not refused before PrepareForBuild" % name)
 
 
-def check_javascript(err, kit, expected):
-    """js/: the npm package with no install scripts, koffi pinned to one 2.x version by the
-    package and its lock; for each DLL a module that binds every export by its name, and a
-    declaration file that declares each."""
+def check_javascript(err, kit, expected, version):
+    """js/: the npm package of the kit's version with no install scripts, koffi pinned to one
+    2.x version by the package and its lock; for each DLL a module that binds every export by
+    its name, and a declaration file that declares each."""
     js = os.path.join(kit, "js")
     if not err.check(os.path.isfile(os.path.join(js, "package.json")), "js/package.json missing"):
         return
     package = json.load(open(os.path.join(js, "package.json"), encoding="utf-8"))
+    err.check(package.get("version") == version, "js/package.json: version %r, the kit's is %s" % (
+        package.get("version"), version))
     lifecycle = {"preinstall", "install", "postinstall", "prepare", "preprepare", "postprepare"}
     err.check(not lifecycle & set(package.get("scripts", {})), "js/package.json: install scripts %s" % package.get("scripts"))
     koffi = package.get("dependencies", {}).get("koffi", "")
@@ -729,7 +731,7 @@ def main():
                 err.check(row and digest in row[0] and a.version in row[0],
                           "README.md: no line with %s/bin/%s, %s and its checksum" % (width, binary, a.version))
     check_documents(err, a.kit, a.secret)
-    check_javascript(err, a.kit, expected)
+    check_javascript(err, a.kit, expected, a.version)
     check_msbuild_targets(err, a.kit)
     zip_path = os.path.normpath(a.kit) + ".zip"
     zip_sum = zip_path + ".sha256"
