@@ -88,6 +88,11 @@ sed -e '/^## The engine SDK stand-in/,$d' -e 's|`rtcbridge/include/rtcbridge.h`|
   docs/rtcbridge.md > "$dest/docs/rtcbridge-events.md"
 mkdir -p "$dest/samples"
 cp tests/kit/*_client.c tests/kit/samples/*.c "$dest/samples/"
+# The JavaScript binding: an npm package over koffi (pinned by its lock, no install
+# scripts), its TypeScript declarations, samples and test.
+mkdir -p "$dest/js/test"
+cp -r js/package.json js/package-lock.json js/index.js js/index.d.ts js/lib js/samples "$dest/js/"
+cp js/test/binding.test.js "$dest/js/test/"
 # The build-system packages: CMake (cmake/, find_package(TorviaNative)) and MSBuild.
 mkdir -p "$dest/cmake" "$dest/msbuild"
 cp cmake/kit/TorviaNativeConfig.cmake "$dest/cmake/"

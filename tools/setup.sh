@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # All set-up for this checkout, idempotent: machine packages, jsoncpp's Debian source
-# package, the MinGW-w64 licence texts from its source package, the warm Wine prefix, and
-# the checkout's services (X display, network namespace, wineserver, desktop keeper).
+# package, the MinGW-w64 licence texts from its source package, Windows Node and the
+# JavaScript binding's npm packages, the warm Wine prefix, and the checkout's services (X
+# display, network namespace, wineserver, desktop keeper).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/tools/setup-machine.sh"
@@ -31,6 +32,8 @@ if [ "$(cat "$deps/mingw-w64-licenses/VERSION" 2>/dev/null)" != "$mingw_version"
   echo "$mingw_version" > "$deps/mingw-w64-licenses/VERSION"
   rm -rf "$deps/mingw-w64-src"
 fi
+# Windows Node of both widths and the JavaScript binding's packages, from npm.
+bash "$root/tools/js-deps.sh"
 
 bash "$root/tools/services.sh" start  # the display and the namespace the prefix is made in
 bash "$root/tools/wine-prefix.sh"

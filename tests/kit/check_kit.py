@@ -30,11 +30,14 @@ DLLs it copies as FileWrites in time for Clean. A kit SIGNING.txt calls signed: 
 binary carries a SHA-1 signature with a nested SHA-256 one by the signer it names, each
 timestamped as it says; with --ca (a kit signed by tests/kit/signed_kit.sh) both verify
 against that CA, each timestamp against the timestamp authority's, and after the
-certificate's end only a kit whose every signature is timestamped still verifies.
+certificate's end only a kit whose every signature is timestamped still verifies. js/ holds
+the JavaScript binding (every export of each DLL bound and declared, koffi pinned, no
+install scripts).
 """
 import argparse
 import fnmatch
 import hashlib
+import json
 import os
 import re
 import struct
@@ -588,6 +591,36 @@ def check_msbuild_targets(err, kit):
               "%s: an unsupported platform is not refused before PrepareForBuild" % name)
 
 
+def check_javascript(err, kit, expected, version):
+    """js/: the npm package of the kit's version with no install scripts, koffi pinned to one
+    2.x version by the package and its lock; for each DLL a module that binds every export by
+    its name, and a declaration file that declares each."""
+    js = os.path.join(kit, "js")
+    if not err.check(os.path.isfile(os.path.join(js, "package.json")), "js/package.json missing"):
+        return
+    package = json.load(open(os.path.join(js, "package.json"), encoding="utf-8"))
+    err.check(package.get("version") == version, "js/package.json: version %r, the kit's is %s" % (
+        package.get("version"), version))
+    lifecycle = {"preinstall", "install", "postinstall", "prepare", "preprepare", "postprepare"}
+    err.check(not lifecycle & set(package.get("scripts", {})), "js/package.json: install scripts %s" % package.get("scripts"))
+    koffi = package.get("dependencies", {}).get("koffi", "")
+    err.check(re.fullmatch(r"2\.\d+\.\d+", koffi), "js/package.json: koffi %r is not one 2.x version" % koffi)
+    lock_path = os.path.join(js, "package-lock.json")
+    locked = json.load(open(lock_path, encoding="utf-8")).get("packages", {}) if os.path.isfile(lock_path) else {}
+    entry = locked.get("node_modules/koffi", {})
+    err.check(entry.get("version") == koffi and entry.get("integrity"), "js/package-lock.json: koffi not locked at %s" % koffi)
+    for dll in DLLS:
+        for name, pattern in (("lib/%s.js" % dll, r"\b%s\("), ("lib/%s.d.ts" % dll, r"^\s+%s\(")):
+            path = os.path.join(js, name)
+            text = open(path, encoding="utf-8").read() if os.path.isfile(path) else ""
+            missing = [e for e in expected(dll) if not re.search(pattern % e, text, re.M)]
+            err.check(text and not missing, "js/%s: %s" % (name, "missing" if not text else "lacks %s" % missing))
+        for name in ("index.js", "index.d.ts"):
+            path = os.path.join(js, name)
+            err.check(os.path.isfile(path) and "lib/%s" % dll in open(path, encoding="utf-8").read(),
+                      "js/%s does not name lib/%s" % (name, dll))
+
+
 def main():
     ap = argparse.ArgumentParser()
     for opt in ("kit", "version", "expected", "product-host", "product-domain", "signer", "test-host",
@@ -698,6 +731,7 @@ def main():
                 err.check(row and digest in row[0] and a.version in row[0],
                           "README.md: no line with %s/bin/%s, %s and its checksum" % (width, binary, a.version))
     check_documents(err, a.kit, a.secret)
+    check_javascript(err, a.kit, expected, a.version)
     check_msbuild_targets(err, a.kit)
     zip_path = os.path.normpath(a.kit) + ".zip"
     zip_sum = zip_path + ".sha256"

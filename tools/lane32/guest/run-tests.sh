@@ -11,6 +11,11 @@ export HOME=/root WINEPREFIX=/root/.wine32 WINEARCH=win32 WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
 export TORVIA_ARTIFACTS='Z:\lane\artifacts'
 export TZ=UTC LANG=C.UTF-8
+# Windows Node (the JavaScript entries): Node 22 refuses to start on a system older than
+# Windows 8.1, which the prefix reports, unless told not to check.
+export NODE_SKIP_PLATFORM_CHECK=1
+# The credential the JavaScript voice sample reads, as the test build enciphered it.
+[ -f /lane/bin/js-credential.txt ] && TORVIA_CREDENTIAL=$(cat /lane/bin/js-credential.txt) && export TORVIA_CREDENTIAL
 R=/lane/results
 # The limit of one test in a per-test program (ctest's on the host).
 TEST_LIMIT=120
