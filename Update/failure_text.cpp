@@ -58,6 +58,12 @@ std::wstring InstallerFailedText(unsigned long exitCode) {
     return text;
 }
 
+std::wstring InstallerNotStartedText(unsigned long error) {
+    wchar_t text[64];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"Installer could not be started (0x%.8lX)\n", error);
+    return text;
+}
+
 std::wstring ClientNotStartedText(unsigned long error) {
     wchar_t text[128];
     std::swprintf(text, sizeof(text) / sizeof(text[0]),

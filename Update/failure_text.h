@@ -51,6 +51,9 @@ const wchar_t* ProofFailureText(ProofFailure failure, ProofRound round);
 
 // The message of an installer that ended with a non-zero exit code.
 std::wstring InstallerFailedText(unsigned long exitCode);
+// The message of an installer that could not be started; `error` is the system error
+// code, as 8 upper-case hexadecimal digits.
+std::wstring InstallerNotStartedText(unsigned long error);
 // The message when the client could not be started for the signed-in user (no desktop
 // shell to ask); `error` is the HRESULT, as 8 upper-case hexadecimal digits.
 std::wstring ClientNotStartedText(unsigned long error);

@@ -9,6 +9,7 @@
 
 #include "appframe/thread.h"
 #include "download.h"
+#include "exit_code.h"
 #include "failure_text.h"
 #include "host_policy.h"
 #include "install_location.h"
@@ -27,10 +28,10 @@ void EndProcess(UINT exitCode) {
     ::ExitProcess(exitCode);
 }
 
-std::optional<DWORD> RunHiddenProcess(const std::wstring& commandLine) {
+ProcessEnd RunHiddenProcess(const std::wstring& commandLine) {
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     wincore::UniqueHandle readEnd, writeEnd;
-    if (!::CreatePipe(readEnd.put(), writeEnd.put(), &sa, 0)) return std::nullopt;
+    if (!::CreatePipe(readEnd.put(), writeEnd.put(), &sa, 0)) return {false, ::GetLastError()};
     // Only the write end goes to the child.
     ::SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
 
@@ -46,7 +47,7 @@ std::optional<DWORD> RunHiddenProcess(const std::wstring& commandLine) {
     cmd.push_back(L'\0');
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
-        return std::nullopt;
+        return {false, ::GetLastError()};
     wincore::UniqueHandle process(pi.hProcess), thread(pi.hThread);
     writeEnd.reset();
 
@@ -56,32 +57,43 @@ std::optional<DWORD> RunHiddenProcess(const std::wstring& commandLine) {
     // The output can close before the program ends (it may close its own handles).
     ::WaitForSingleObject(process.get(), INFINITE);
     DWORD code = 0;
-    if (!::GetExitCodeProcess(process.get(), &code)) return std::nullopt;
-    return code;
+    // An exit code that cannot be read is not taken for success.
+    if (!::GetExitCodeProcess(process.get(), &code)) code = ::GetLastError() ? ::GetLastError() : ~0ul;
+    return {true, code};
 }
 
 namespace {
+
+// Records why the run failed (the code it ends with), then tells the user.
+UINT Fail(ExitCode code, const std::wstring& text) {
+    RecordFailure(code);
+    ShowMessage(L"%ls", text.c_str());
+    return 0;
+}
 
 // Deletes the installer and its folder, then shows which check failed. Nothing is
 // being installed any more: the window may be closed again.
 UINT Reject(InstallContext& flow, InstallerStore& store, ProofFailure failure, ProofRound round) {
     store.Discard();
     flow.installing = false;
-    ShowMessage(L"%ls", ProofFailureText(failure, round));
-    return 0;
+    return Fail(ExitCode::ProofFailed, ProofFailureText(failure, round));
 }
 
 // Starts the client for the signed-in user, from the folder the installer recorded (an
 // update; read now, after the installer has run) or the one the user chose (a manual
 // installation), never from a folder the job names. Without a usable folder nothing is
 // started; without a desktop shell to ask, nothing is started and the user is told.
-void StartClient(const UpdateJob& job, const std::wstring& installDir) {
+// True when the shell took the request.
+bool StartClient(const UpdateJob& job, const std::wstring& installDir) {
     std::wstring recorded;
     if (job.isUpdate && LookUpInstallLocation(recorded) != InstallLocationLookup::Found) recorded.clear();
     const std::wstring folder = ClientDirectory(job.isUpdate, recorded, installDir);
-    if (folder.empty()) return;
-    if (const HRESULT hr = StartForSignedInUser(ClientProgram(folder), folder); FAILED(hr))
+    if (folder.empty()) return false;
+    if (const HRESULT hr = StartForSignedInUser(ClientProgram(folder), folder); FAILED(hr)) {
         ShowMessage(L"%ls", ClientNotStartedText(static_cast<unsigned long>(hr)).c_str());
+        return false;
+    }
+    return true;
 }
 
 // The worker's procedure; `param` is a heap-allocated std::shared_ptr<InstallContext>
@@ -92,22 +104,19 @@ UINT InstallThreadProc(LPVOID param) {
     InstallContext& flow = *context;
     const UpdateJob& job = flow.job;
 
-    if (job.host.empty() || !IsHostAllowedByBuild(job.host)) {
-        ShowMessage(L"%ls", L"Update host not allowed, abort update");
-        return 0;
-    }
+    if (job.host.empty() || !IsHostAllowedByBuild(job.host))
+        return Fail(ExitCode::Refused, L"Update host not allowed, abort update");
     InstallerStore store;
-    if (const DWORD error = store.CreateFolder()) {
-        ShowMessage(L"%ls", DownloadFailureText(DownloadStep::Folder, error, {}).c_str());
-        return 0;
-    }
+    if (const DWORD error = store.CreateFolder())
+        return Fail(ExitCode::DownloadFailed, DownloadFailureText(DownloadStep::Folder, error, {}));
     {
         const DownloadResult download = DownloadFile(
             job.host, job.urlPath, [&store] { return store.CreateInstallerFile(); }, flow.progress);
         if (!download.ok()) {
             // The partial file and its folder go once this is answered, then the
-            // connection closes.
-            ShowMessage(L"%ls", download.failure().text.c_str());
+            // connection closes. A host refused on the way (a redirect) is a refusal.
+            const DownloadFailure& failure = download.failure();
+            Fail(failure.step == DownloadStep::HostRefused ? ExitCode::Refused : ExitCode::DownloadFailed, failure.text);
             store.Discard();
             return 0;
         }
@@ -135,18 +144,20 @@ UINT InstallThreadProc(LPVOID param) {
     if (const auto failed = ProveInstaller(store.file(), store.path(), job.md5))
         return Reject(flow, store, *failed, ProofRound::BeforeStart);
 
-    const std::optional<DWORD> installer = RunHiddenProcess(commandLine);
+    const ProcessEnd installer = RunHiddenProcess(commandLine);
     store.Release();  // the installer stays where it is
 
     // A failed installer left the old client in place: it is still started, and the
-    // caller that waits for the updater learns of the failure from its exit code.
-    UINT exitCode = 0;
-    if (installer && *installer != 0) {
-        ShowMessage(L"%ls", InstallerFailedText(*installer).c_str());
-        exitCode = *installer;
-    }
-    StartClient(job, installDir);
-    EndProcess(exitCode);
+    // caller that waits for the updater learns of the failure from the exit code.
+    const bool installed = installer.started && installer.code == 0;
+    if (!installer.started)
+        ShowMessage(L"%ls", InstallerNotStartedText(installer.code).c_str());
+    else if (!installed)
+        ShowMessage(L"%ls", InstallerFailedText(installer.code).c_str());
+    const bool clientStarted = StartClient(job, installDir);
+    EndProcess(static_cast<UINT>(!installed       ? ExitCode::InstallerFailed
+                                 : clientStarted ? ExitCode::Installed
+                                                 : ExitCode::ClientNotStarted));
 }
 
 }  // namespace

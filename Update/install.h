@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -45,16 +44,21 @@ struct InstallContext {
 };
 
 // Starts the flow on its worker thread, which shares `context` with the caller. The
-// flow returns after a failure (its message box answered); after the installer has run
-// it ends the process: with exit code 0, or with the installer's own exit code when
-// that was not 0. The worker's thread, or null when it could not start.
+// flow returns after a failure (its message box answered, its exit code recorded for
+// the end of the run); after the installer has run it ends the process with the run's
+// exit code (exit_code.h). The worker's thread, or null when it could not start.
 std::unique_ptr<appframe::WorkerThread> StartInstallFlow(const std::shared_ptr<InstallContext>& context);
+
+// How a program started by RunHiddenProcess ended.
+struct ProcessEnd {
+    bool started = false;
+    DWORD code = 0;  // its exit code; when it could not be started, the system error code
+};
 
 // Starts `commandLine` with no window and its output into a pipe, and returns once
 // the pipe has been drained (the program and everything that inherited its output
-// have ended) and the program has ended: its exit code, or nothing when it could not
-// be started.
-std::optional<DWORD> RunHiddenProcess(const std::wstring& commandLine);
+// have ended) and the program has ended.
+ProcessEnd RunHiddenProcess(const std::wstring& commandLine);
 
 // Ends the updater with `exitCode` without running destructors or run-time clean-up
 // under another live thread of it.

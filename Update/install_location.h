@@ -13,8 +13,8 @@ enum class InstallLocationLookup {
     Missing,             // the key is in neither registry view
     AccessDenied,        // the 32-bit view's key could not be opened: access denied
     OpenFailed,          // the 32-bit view's key could not be opened otherwise
-    LocationUnreadable,  // "InstallLocation" missing or longer than 259 units
-    VersionUnreadable,   // "DisplayVersion" missing or longer than 259 units
+    LocationUnreadable,  // "InstallLocation" missing, not a REG_SZ, or without its zero within 260 units
+    VersionUnreadable,   // "DisplayVersion" the same
 };
 
 // Looks the key up in the 32-bit registry view, then (not found there) in the 64-bit

@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "appframe/app.h"
+#include "exit_code.h"
 #include "install.h"
 #include "message_box.h"
 #include "update_dlg.h"
@@ -15,6 +16,9 @@ class CUpdateApp : public appframe::App {
 public:
     CUpdateApp() { m_dwRestartManagerSupportFlags = appframe::kRestartOnly; }
     BOOL InitInstance() override;
+    // The run's exit code when the window was closed (exit_code.h); a finished
+    // installation ends the program from the flow instead.
+    int ExitInstance() override { return static_cast<int>(OutcomeOnClose()); }
 };
 
 BOOL CUpdateApp::InitInstance() {
@@ -31,7 +35,7 @@ BOOL CUpdateApp::InitInstance() {
     // Closed while the install flow still runs (a download, a message box of its own):
     // the program ends here, before the dialog's destructor and the run-time's clean-up,
     // which would otherwise run while the flow goes on.
-    if (dlg.InstallFlowRunning()) EndProcess(0);
+    if (dlg.InstallFlowRunning()) EndProcess(static_cast<UINT>(OutcomeOnClose()));
     return FALSE;
 }
 

@@ -701,7 +701,8 @@ TEST(UpdateDialog, EmptyStaticsLieOutsideAndChildrenAreClipped) {
 
 // Keyboard and system commands: Enter is the hidden default button (a folder picker;
 // cancelled, it says the directory is invalid), the browse button's picker cancelled
-// changes nothing, the minimize button makes the window iconic, Esc closes it.
+// changes nothing, the minimize button makes the window iconic, Esc closes it (exit code 1:
+// closed by the user).
 TEST(UpdateDialog, EnterBrowseMinimizeAndEscape) {
     DialogRun run(kChoosingJob);
     ASSERT_TRUE(run.dlg());
@@ -739,9 +740,9 @@ TEST(UpdateDialog, EnterBrowseMinimizeAndEscape) {
 
     ::PostMessageW(run.dlg(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(::WaitForSingleObject(run.process(), 15000), WAIT_OBJECT_0) << "Esc closes the dialog";
-    DWORD code = 1;
+    DWORD code = 0;
     ::GetExitCodeProcess(run.process(), &code);
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, 1u) << "closed by the user";
 }
 
 }  // namespace

@@ -61,6 +61,7 @@ TEST(DownloadFailureText, IncompleteNamesBothCounts) {
 TEST(InstallFailureText, InstallerExitCodeAndClientStart) {
     EXPECT_EQ(update::InstallerFailedText(2), L"Installer failed with exit code 2");
     EXPECT_EQ(update::InstallerFailedText(0xC0000005ul), L"Installer failed with exit code 3221225477");
+    EXPECT_EQ(update::InstallerNotStartedText(193), L"Installer could not be started (0x000000C1)\n");
     EXPECT_EQ(update::ClientNotStartedText(0x80040154ul),
               L"Client not started: no desktop shell to start it as the signed-in user (0x80040154)\n");
 }

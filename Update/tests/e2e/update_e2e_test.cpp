@@ -193,7 +193,8 @@ TEST(UpdateE2E, NothingStartsWithoutARecordedFolder) {
     ::SetEnvironmentVariableW(L"TORVIA_TEST_NO_RECORD", L"1");
     run.StartUpdate("/files/good.exe");
     ::SetEnvironmentVariableW(L"TORVIA_TEST_NO_RECORD", nullptr);
-    ASSERT_EQ(run.WaitNoBox(), 0);
+    // Installed, and no client to start: the caller is told so.
+    ASSERT_EQ(run.WaitNoBox(), exit_code::kClientNotStarted);
     ASSERT_TRUE(run.WaitLog("installer installed=")) << run.Log();
     // The client would be started by the shell after the updater has ended: give a start
     // that was asked for time to show in the log (a deadline, then the log is read).
@@ -239,7 +240,7 @@ TEST(UpdateE2E, RegistryReadErrors) {
         ASSERT_TRUE(dlg);
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL)));  // waits for the user
         ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        EXPECT_EQ(run.Wait(), 0);
+        EXPECT_EQ(run.Wait(), exit_code::kRefused);  // the entry named no job
     }
 }
 
@@ -253,7 +254,7 @@ TEST(UpdateE2E, NoCommandLineAndNoClientWaitsForTheUser) {
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL)));  // install button waits
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, IDC_PROGRESS)));    // no progress yet
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kClosed);
     // No flow ever ran: the ordinary end (this also shows the probe works).
     EXPECT_NE(run.Log().find(kStaticDestructors), std::string::npos) << run.Log();
 }
@@ -499,7 +500,7 @@ TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
             run.PressOk();
             EXPECT_EQ(::WaitForSingleObject(flow.get(), 15000), WAIT_OBJECT_0);
             ::PostMessageW(dlg, WM_CLOSE, 0, 0);
-            EXPECT_EQ(run.Wait(15000), 0);
+            EXPECT_EQ(run.Wait(15000), exit_code::kProofFailed);
             return;
         }
         EXPECT_EQ(tampered, 0) << "the installer ran while another process kept a writable view of it";
@@ -565,7 +566,7 @@ TEST(UpdateE2E, NoBytesButTheProvedOnesRun) {
         run.PressOk();
         EXPECT_TRUE(testsupport::WaitUntil([&] { return !run.BoxShown(); }, 10000));
         ::PostMessageW(run.Dialog(), WM_CLOSE, 0, 0);
-        EXPECT_EQ(run.Wait(15000), 0);
+        EXPECT_EQ(run.Wait(15000), exit_code::kProofFailed);
     }
     EXPECT_EQ(run.Log().find("installer image=tampered"), std::string::npos) << run.Log();
 }
@@ -596,7 +597,7 @@ TEST(UpdateE2E, InvalidDirectoryIsRefused) {
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, IDC_PROGRESS))) << WideToUtf8(box);
     }
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kClosed);  // a box the user can correct fails nothing
     EXPECT_TRUE(run.LeftInstallers().empty());
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
 }
@@ -642,10 +643,12 @@ TEST(UpdateE2E, TheFlowRefusesAJobWithoutAnAllowedHost) {
     run.PressOk();
     EXPECT_TRUE(run.LeftInstallers().empty());
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kRefused);
 }
 
 // Start-up messages: the dialog still opens afterwards and waits for the user.
+const std::string kLongHostJob = "{\"host\":\"" + std::string(1500, 'x') + ".example\"}";
+const std::wstring kLongHostText = L"Update host not allowed: x{1500}\\.example";
 TEST(UpdateE2E, StartupMessages) {
     struct Case {
         const char* args;
@@ -664,6 +667,8 @@ TEST(UpdateE2E, StartupMessages) {
         {"{\"host\":\"a@b.torvia.test\",\"isUpdate\":true}", L"Update host not allowed: a@b\\.torvia\\.test"},
         {"{\"host\":\"evil.example%2f.torvia.test\",\"isUpdate\":true}",
          L"Update host not allowed: evil\\.example%2f\\.torvia\\.test"},
+        // Shown whole, however long (a box of 1024 units once cut it).
+        {kLongHostJob.c_str(), kLongHostText.c_str()},
     };
     for (const auto& c : cases) {
         UpdateRun run(L"startup");
@@ -675,7 +680,7 @@ TEST(UpdateE2E, StartupMessages) {
         // isUpdate was not taken: the install button waits.
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL))) << c.args;
         ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        EXPECT_EQ(run.Wait(), 0) << c.args;
+        EXPECT_EQ(run.Wait(), exit_code::kRefused) << c.args;
     }
 }
 
@@ -685,6 +690,7 @@ struct FlowFailure {
     const wchar_t* text;  // regex
     int progress;         // bar position when the message shows; -1: not checked
     bool downloaded;      // the download succeeded: close and minimize are hidden
+    long exitCode;        // the updater's, once the window is closed after the message
 };
 
 void RunFailure(const FlowFailure& c, const char* host = "localhost") {
@@ -718,22 +724,22 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     EXPECT_TRUE(run.NewFolders().empty()) << c.url;  // the file, if any, and its folder are gone
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !run.BoxShown(); }, 10000)) << c.url;
     ::PostMessageW(dlg, WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.Wait(15000), 0) << c.url;
+    EXPECT_EQ(run.Wait(15000), c.exitCode) << c.url;
     // No flow was running any more: the ordinary end, static destructors included.
     EXPECT_NE(run.Log().find(kStaticDestructors), std::string::npos) << c.url;
 }
 
 TEST(UpdateE2E, VerificationFailures) {
     const FlowFailure cases[] = {
-        {"/files/other.exe", "", kSigFailed, 100, true},  // another publisher
-        {"/files/rogue.exe", "", kSigFailed, 100, true},  // SHA-256 chain to an untrusted root
-        {"/files/unsigned.exe", "", kSigFailed, 100, true},
-        {"/files/tampered.exe", "", kSigFailed, 100, true},  // one byte changed after signing
-        {"/files/truncated.exe", "", kSigFailed, 100, true},
-        {"/nolength/unsigned.exe", "", kSigFailed, 0, true},  // no content length: the bar stays at 0
+        {"/files/other.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},  // another publisher
+        {"/files/rogue.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},  // SHA-256 chain to an untrusted root
+        {"/files/unsigned.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},
+        {"/files/tampered.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},  // one byte changed after signing
+        {"/files/truncated.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},
+        {"/nolength/unsigned.exe", "", kSigFailed, 0, true, exit_code::kProofFailed},  // no content length: the bar stays at 0
         {"/extra/unsigned.exe", "", kSigFailed, 100,
-         true},  // more bytes than announced (Wine reads the announced ones)
-        {"/files/good.exe", "00000000000000000000000000000000", L"md5 mismatch, file deleted", 100, true},
+         true, exit_code::kProofFailed},  // more bytes than announced (Wine reads the announced ones)
+        {"/files/good.exe", "00000000000000000000000000000000", L"md5 mismatch, file deleted", 100, true, exit_code::kProofFailed},
     };
     for (const auto& c : cases) RunFailure(c);
 }
@@ -743,11 +749,11 @@ TEST(UpdateE2E, VerificationFailures) {
 // saved as the installer, and a connection that ends early is not taken for the end.
 TEST(UpdateE2E, DownloadFailuresNameWhatFailed) {
     const FlowFailure cases[] = {
-        {"/missing.exe", "", L"Download failed: HTTP status 404\\n", 0, false},
+        {"/missing.exe", "", L"Download failed: HTTP status 404\\n", 0, false, exit_code::kDownloadFailed},
         // Full length announced, half sent, connection dropped.
         {"/drop/good.exe", "",
          L"(Download incomplete: [0-9]+ of [0-9]+ bytes|WinHttp(ReadData|QueryDataAvailable) failed \\(0x[0-9A-F]{8}\\))\\n",
-         -1, false},
+         -1, false, exit_code::kDownloadFailed},
     };
     for (const auto& c : cases) RunFailure(c);
 }
@@ -798,23 +804,23 @@ TEST(UpdateE2E, RedirectsOutsideTheAllowListAreRefused) {
     const std::string port = RedirectTo("https://localhost:8443/files/good.exe");
     const std::string chained = RedirectTo(RedirectTo("https://127.0.0.1/files/good.exe"));
     const FlowFailure cases[] = {
-        {ip.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false},
-        {outside.c_str(), "", L"Update host not allowed: evil\\.example", 0, false},
-        {slashed.c_str(), "", L"Update host not allowed: evil\\.example%2f\\.torvia\\.test", 0, false},
-        {plain.c_str(), "", L"Update host not allowed: http://localhost/files/good\\.exe", 0, false},
-        {port.c_str(), "", L"Update host not allowed: https://localhost:8443/files/good\\.exe", 0, false},
-        {chained.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false},  // the second hop
+        {ip.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false, exit_code::kRefused},
+        {outside.c_str(), "", L"Update host not allowed: evil\\.example", 0, false, exit_code::kRefused},
+        {slashed.c_str(), "", L"Update host not allowed: evil\\.example%2f\\.torvia\\.test", 0, false, exit_code::kRefused},
+        {plain.c_str(), "", L"Update host not allowed: http://localhost/files/good\\.exe", 0, false, exit_code::kRefused},
+        {port.c_str(), "", L"Update host not allowed: https://localhost:8443/files/good\\.exe", 0, false, exit_code::kRefused},
+        {chained.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false, exit_code::kRefused},  // the second hop
     };
     for (const auto& c : cases) RunFailure(c);
 }
 
 TEST(UpdateE2E, ConnectionFailures) {
     // A name in the allowed domain that does not resolve.
-    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x00002EE7\\)\\n", 0, false}, "a.torvia.test");
+    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x00002EE7\\)\\n", 0, false, exit_code::kDownloadFailed}, "a.torvia.test");
     // The server presents a certificate from a CA the machine does not trust.
     const std::wstring mode = ServiceDir() + L"\\tls_mode";
     WriteFileText(mode, "rogue");
-    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x[0-9A-F]{8}\\)\\n", 0, false});
+    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x[0-9A-F]{8}\\)\\n", 0, false, exit_code::kDownloadFailed});
     ::DeleteFileW(mode.c_str());
 }
 
@@ -853,7 +859,7 @@ TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
     // Wait until the download is under way, then close the dialog as the user would.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return ::SendMessageW(bar, PBM_GETPOS, 0, 0) >= 5; }, 10000, 20));
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(15000), 0);  // ends at once, no crash, no message
+    EXPECT_EQ(run.Wait(15000), exit_code::kClosed);  // ends at once, no crash, no message
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos);
     // The download was still running: the program ended without running destructors
     // under it.
@@ -901,14 +907,14 @@ TEST(UpdateE2E, ClosingIsRefusedWhileInstalling) {
 
 // An installer that fails (a non-zero exit code) is reported with its code; the client
 // (the old version, still installed) is started all the same, and the updater ends with
-// that code, so a caller that waits for it can tell.
+// the code of a failed installer, so a caller that waits for it can tell.
 TEST(UpdateE2E, AFailedInstallerIsReported) {
     UpdateRun run(L"installfail");
     ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_EXIT", L"3");
     run.StartUpdate("/files/good.exe");
     ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_EXIT", nullptr);
     EXPECT_EQ(run.Box(), L"Installer failed with exit code 3");
-    EXPECT_EQ(run.Wait(), 3);
+    EXPECT_EQ(run.Wait(), exit_code::kInstallerFailed);
     EXPECT_TRUE(run.WaitLog("client cwd=" + WideToUtf8(run.Dir()) + "\\client\n")) << run.Log();
 }
 
@@ -998,7 +1004,7 @@ TEST(UpdateE2E, AFullDiskFailsTheDownload) {
     WIN32_FIND_DATAW fd;
     EXPECT_FALSE(wincore::UniqueFindHandle(::FindFirstFileW((full + L"\\VELA_Update_*").c_str(), &fd)));
     ::PostMessageW(dlg, WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.Wait(15000), 0);
+    EXPECT_EQ(run.Wait(15000), exit_code::kDownloadFailed);
 }
 
 // The user agreement page is opened by the desktop shell, so the browser runs at the
@@ -1021,7 +1027,7 @@ TEST(UpdateE2E, TheAgreementPageIsOpenedByTheShell) {
     Unplant(browser);
     ASSERT_TRUE(dlg);
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kClosed);
     ASSERT_TRUE(opened) << run.Log();
     const auto starts = ClientStarts(run.Log());
     ASSERT_EQ(starts.size(), 1u) << run.Log();

@@ -29,6 +29,13 @@ namespace update_e2e {
 using testsupport::ChildProcess;
 using wincore::WideToUtf8;
 
+// The updater's exit codes, as docs/Update.md tables them for the programs that wait
+// for it.
+namespace exit_code {
+constexpr long kInstalled = 0, kClosed = 1, kRefused = 2, kDownloadFailed = 3, kProofFailed = 4,
+               kInstallerFailed = 5, kClientNotStarted = 6, kNoProtectedCopy = 7;
+}
+
 // The client's uninstall entry, where its installer records the folder it installed to.
 inline constexpr wchar_t kUninstallKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{FF64B90F-512B-479C-BFD2-7FBDB56DF4A6}_is1";
@@ -229,9 +236,10 @@ public:
             wchar_t cls[32] = {};
             ::GetClassNameW(c, cls, 32);
             if (_wcsicmp(cls, L"Static") != 0) continue;
-            wchar_t t[1024] = {};
-            ::GetWindowTextW(c, t, 1024);
-            if (wcslen(t) > text.size()) text = t;
+            // The whole text, however long.
+            std::wstring t(static_cast<size_t>(::GetWindowTextLengthW(c)) + 1, L'\0');
+            t.resize(static_cast<size_t>(::GetWindowTextW(c, t.data(), static_cast<int>(t.size()))));
+            if (t.size() > text.size()) text = t;
         }
         m_lastBox = box;
         return text;
