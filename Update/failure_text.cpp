@@ -64,6 +64,18 @@ std::wstring InstallerNotStartedText(unsigned long error) {
     return text;
 }
 
+std::wstring LinkedInstallDirText(std::wstring_view link) {
+    return L"无效的目录：“" + std::wstring(link) + L"”是符号链接或联接点，请重新选择";
+}
+
+std::wstring InvalidInstallLocationText(std::wstring_view location) {
+    return L"客户端的安装位置无效：" + std::wstring(location);
+}
+
+std::wstring LinkedInstallLocationText(std::wstring_view link) {
+    return L"客户端的安装位置无效：“" + std::wstring(link) + L"”是符号链接或联接点";
+}
+
 std::wstring ClientNotStartedText(unsigned long error) {
     wchar_t text[128];
     std::swprintf(text, sizeof(text) / sizeof(text[0]),

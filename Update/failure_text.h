@@ -54,6 +54,14 @@ std::wstring InstallerFailedText(unsigned long exitCode);
 // The message of an installer that could not be started; `error` is the system error
 // code, as 8 upper-case hexadecimal digits.
 std::wstring InstallerNotStartedText(unsigned long error);
+// The message of an install directory that is, or lies under, a link (`link`, the part
+// that is one): the user chooses again.
+std::wstring LinkedInstallDirText(std::wstring_view link);
+// The messages of a recorded install location that is not a fully qualified folder
+// (`location`, as recorded), or that is or lies under a link (`link`).
+std::wstring InvalidInstallLocationText(std::wstring_view location);
+std::wstring LinkedInstallLocationText(std::wstring_view link);
+
 // The message when the client could not be started for the signed-in user (no desktop
 // shell to ask); `error` is the HRESULT, as 8 upper-case hexadecimal digits.
 std::wstring ClientNotStartedText(unsigned long error);

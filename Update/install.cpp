@@ -11,6 +11,7 @@
 #include "download.h"
 #include "exit_code.h"
 #include "failure_text.h"
+#include "folder_check.h"
 #include "host_policy.h"
 #include "install_location.h"
 #include "installer_store.h"
@@ -85,8 +86,12 @@ UINT Reject(InstallContext& flow, InstallerStore& store, ProofFailure failure, P
 // started; without a desktop shell to ask, nothing is started and the user is told.
 // True when the shell took the request.
 bool StartClient(const UpdateJob& job, const std::wstring& installDir) {
-    std::wstring recorded;
-    if (job.isUpdate && LookUpInstallLocation(recorded) != InstallLocationLookup::Found) recorded.clear();
+    std::wstring recorded, link;
+    if (job.isUpdate) {
+        const InstallLocationLookup lookup = LookUpInstallLocation(recorded, &link);
+        if (lookup == InstallLocationLookup::Linked) ShowMessage(L"%ls", LinkedInstallLocationText(link).c_str());
+        if (lookup != InstallLocationLookup::Found) recorded.clear();
+    }
     const std::wstring folder = ClientDirectory(job.isUpdate, recorded, installDir);
     if (folder.empty()) return false;
     if (const HRESULT hr = StartForSignedInUser(ClientProgram(folder), folder); FAILED(hr)) {
@@ -116,7 +121,8 @@ UINT InstallThreadProc(LPVOID param) {
             // The partial file and its folder go once this is answered, then the
             // connection closes. A host refused on the way (a redirect) is a refusal.
             const DownloadFailure& failure = download.failure();
-            Fail(failure.step == DownloadStep::HostRefused ? ExitCode::Refused : ExitCode::DownloadFailed, failure.text);
+            Fail(failure.step == DownloadStep::HostRefused ? ExitCode::Refused : ExitCode::DownloadFailed,
+                 failure.text);
             store.Discard();
             return 0;
         }
@@ -139,6 +145,16 @@ UINT InstallThreadProc(LPVOID param) {
     const std::wstring installDir = InstallDirFromBox(flow.installDirBox);
     const std::wstring commandLine = InstallerCommandLine(store.path(), job.isUpdate, job.installLocation, installDir);
 
+    // The folder the installer is to write into, as it is now: no link put on its way
+    // since the user chose it.
+    if (!job.isUpdate) {
+        if (const std::wstring link = LinkOnPath(installDir); !link.empty()) {
+            store.Discard();
+            flow.installing = false;
+            return Fail(ExitCode::Refused, LinkedInstallDirText(link));
+        }
+    }
+
     // Right before the start: still where it was created, and proved again.
     if (!store.AtItsPlace()) return Reject(flow, store, ProofFailure::Location, ProofRound::BeforeStart);
     if (const auto failed = ProveInstaller(store.file(), store.path(), job.md5))
@@ -155,7 +171,7 @@ UINT InstallThreadProc(LPVOID param) {
     else if (!installed)
         ShowMessage(L"%ls", InstallerFailedText(installer.code).c_str());
     const bool clientStarted = StartClient(job, installDir);
-    EndProcess(static_cast<UINT>(!installed       ? ExitCode::InstallerFailed
+    EndProcess(static_cast<UINT>(!installed      ? ExitCode::InstallerFailed
                                  : clientStarted ? ExitCode::Installed
                                                  : ExitCode::ClientNotStarted));
 }

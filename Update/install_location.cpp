@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "folder_check.h"
+#include "install_dir.h"
 #include "registry_text.h"
 #include "wincore/unique_resource.h"
 
@@ -27,7 +29,7 @@ bool ReadRegText(HKEY key, const wchar_t* name, std::wstring& out) {
 }
 }  // namespace
 
-InstallLocationLookup LookUpInstallLocation(std::wstring& location) {
+InstallLocationLookup LookUpInstallLocation(std::wstring& location, std::wstring* link) {
     wincore::UniqueHKey key;
     LONG rc = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_READ | KEY_WOW64_32KEY, key.put());
     if (rc == ERROR_FILE_NOT_FOUND || rc == ERROR_PATH_NOT_FOUND) {
@@ -43,6 +45,13 @@ InstallLocationLookup LookUpInstallLocation(std::wstring& location) {
     if (!ReadRegText(key.get(), L"InstallLocation", found)) return InstallLocationLookup::LocationUnreadable;
     if (!ReadRegText(key.get(), L"DisplayVersion", version)) return InstallLocationLookup::VersionUnreadable;
     location = found;
+    // Written by another program, and read by every later update: checked as the
+    // directory a user chooses is.
+    if (!IsFullyQualifiedFolder(found)) return InstallLocationLookup::NotQualified;
+    if (std::wstring linked = LinkOnPath(found); !linked.empty()) {
+        if (link) *link = std::move(linked);
+        return InstallLocationLookup::Linked;
+    }
     return InstallLocationLookup::Found;
 }
 

@@ -6,6 +6,7 @@
 
 #include "appframe/app.h"
 #include "exit_code.h"
+#include "failure_text.h"
 #include "host_policy.h"
 #include "install_location.h"
 #include "message_box.h"
@@ -37,29 +38,31 @@ void ReadCommandLineJob(const std::wstring& commandLine, UpdateJob& job) {
     job.isUpdate = json.isUpdate;
 }
 
-// The message of an uninstall entry that cannot be used; null for none.
-const wchar_t* LookupMessage(InstallLocationLookup lookup) {
+// The message of an uninstall entry that cannot be used; empty for none.
+std::wstring LookupMessage(InstallLocationLookup lookup, const std::wstring& location, const std::wstring& link) {
     switch (lookup) {
     case InstallLocationLookup::Found:
-    case InstallLocationLookup::Missing: return nullptr;  // not installed: no message
+    case InstallLocationLookup::Missing: return {};  // not installed: no message
+    case InstallLocationLookup::NotQualified: return InvalidInstallLocationText(location);
+    case InstallLocationLookup::Linked: return LinkedInstallLocationText(link);
     case InstallLocationLookup::AccessDenied: return L"请使用管理员身份运行";
     case InstallLocationLookup::OpenFailed: return L"注册表读取错误1";
     case InstallLocationLookup::LocationUnreadable: return L"注册表读取错误3";
     case InstallLocationLookup::VersionUnreadable: return L"注册表读取错误4";
     }
-    return nullptr;
+    return {};
 }
 
 // The installed client (32-bit registry view, then 64-bit view): found, it is updated.
 void ReadInstalledClientJob(UpdateJob& job) {
-    std::wstring location;
-    const InstallLocationLookup lookup = LookUpInstallLocation(location);
+    std::wstring location, link;
+    const InstallLocationLookup lookup = LookUpInstallLocation(location, &link);
     if (lookup == InstallLocationLookup::Found) {
         job.installLocation = location;
         job.isUpdate = true;
-    } else if (const wchar_t* text = LookupMessage(lookup)) {
+    } else if (const std::wstring text = LookupMessage(lookup, location, link); !text.empty()) {
         RecordFailure(ExitCode::Refused);  // an entry that names no usable job
-        ShowMessage(L"%ls", text);
+        ShowMessage(L"%ls", text.c_str());
     }
 }
 

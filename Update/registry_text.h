@@ -15,10 +15,11 @@ constexpr unsigned long kRegSz = 1;
 constexpr size_t kRegTextUnits = 260;
 
 // The text of a value of type `type` whose data is the first `bytes` bytes at `data`:
-// only a REG_SZ of at most kRegTextUnits units that holds a terminating zero within
-// them; the text is what comes before the first zero. False (and `out` unchanged) for
-// anything else: another type, a longer value, or one without its zero (which a plain
-// read would cut, or run past).
+// only a REG_SZ of whole units that fits the buffer with its terminating zero; the text
+// is what comes before the first zero (a value stored without one is taken whole when the
+// zero still fits). False (and `out` unchanged) for anything else: another type, a longer
+// value, one of exactly 260 units without its zero (which a plain read once cut to 259),
+// or an odd number of bytes.
 bool RegistryText(unsigned long type, const void* data, size_t bytes, std::wstring& out);
 
 }  // namespace update

@@ -217,26 +217,48 @@ TEST(UpdateE2E, AutomaticUpdateByRegistry) {
 }
 
 // An uninstall key that cannot be used: the message, then the dialog waits (no
-// automatic update).
+// automatic update). The entry is another program's: a value of another type, or one
+// that fills the 260 units without its terminating zero (which a plain read once cut to
+// 259), is as unreadable as a missing one.
 TEST(UpdateE2E, RegistryReadErrors) {
-    const std::wstring tooLong(300, L'x');
+    const std::wstring tooLong(300, L'x'), exact(260, L'x');
     struct Case {
         const wchar_t* location;  // nullptr: value absent
         const wchar_t* version;
         const wchar_t* text;
+        const wchar_t* rewritten = nullptr;  // this value written again as
+        DWORD type = REG_SZ;                 // this type,
+        bool terminated = true;              // with or without its zero
     } cases[] = {
         {nullptr, L"1.0", L"注册表读取错误3"},
         {tooLong.c_str(), L"1.0", L"注册表读取错误3"},
         {L"C:\\VELA", nullptr, L"注册表读取错误4"},
+        {exact.c_str(), L"1.0", L"注册表读取错误3", L"InstallLocation", REG_SZ, false},
+        {L"C:\\VELA", L"1.0", L"注册表读取错误3", L"InstallLocation", REG_BINARY},
+        {L"C:\\VELA", L"1.0", L"注册表读取错误3", L"InstallLocation", REG_EXPAND_SZ},
+        {L"C:\\VELA", exact.c_str(), L"注册表读取错误4", L"DisplayVersion", REG_SZ, false},
+        // Read, but no folder to update: not one named by its own text, or under a link.
+        {L"VELA", L"1.0", L"客户端的安装位置无效：VELA"},
+        {L"U:\\linked-folder\\inside\\", L"1.0", L"客户端的安装位置无效：“U:\\linked-folder”是符号链接或联接点"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteUninstallKey(KEY_WOW64_32KEY, c.location, c.version));
+        if (c.rewritten) {
+            const std::wstring value = std::wstring(c.rewritten) == L"InstallLocation" ? c.location : c.version;
+            const DWORD bytes = static_cast<DWORD>((value.size() + (c.terminated ? 1 : 0)) * sizeof(wchar_t));
+            wincore::UniqueHKey key;  // the 32-bit view, where WriteUninstallKey wrote it
+            ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, key.put()),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(::RegSetValueExW(key.get(), c.rewritten, 0, c.type, reinterpret_cast<const BYTE*>(value.c_str()),
+                                       bytes),
+                      ERROR_SUCCESS);
+        }
         UpdateRun run(L"regerr");
         run.Start(L"");
         const std::wstring text = run.Box();
         HWND dlg = run.Dialog();
         EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
-        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(text, c.text) << WideToUtf8(c.location ? c.location : L"-") << " type " << c.type;
         ASSERT_TRUE(dlg);
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL)));  // waits for the user
         ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
@@ -602,6 +624,112 @@ TEST(UpdateE2E, InvalidDirectoryIsRefused) {
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
 }
 
+// A drive letter no drive of this machine has.
+std::wstring MissingDrive() {
+    for (wchar_t d = L'Q'; d <= L'Y'; ++d) {
+        const wchar_t root[] = {d, L':', L'\\', 0};
+        if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return std::wstring(1, d) + L":";
+    }
+    return L"";
+}
+
+// The box must name its folder by itself, as "X:\..." or "\\server\share\...": a relative
+// text would be read against the caller's current folder, a drive-relative one against
+// the caller's current folder on that drive (its "=X:" variable), a missing drive is no
+// folder, and a link on the way (here Unix symbolic links on drive U:, which Wine shows as
+// reparse points) could be pointed anywhere after the check. Each is refused and the
+// user can choose again; nothing is downloaded.
+TEST(UpdateE2E, DirectoriesThatDoNotNameTheirFolderAreRefused) {
+    UpdateRun run(L"qualified");
+    ::CreateDirectoryW((run.Dir() + L"\\sub").c_str(), nullptr);
+    ::CreateDirectoryW(L"U:\\sub", nullptr);
+    const std::wstring missing = MissingDrive();
+    ASSERT_FALSE(missing.empty());
+    const struct {
+        std::wstring box;
+        std::wstring text;
+    } cases[] = {
+        {L"sub", L"无效的目录，请重新选择"},    // the caller's current folder holds "sub"
+        {L"U:sub", L"无效的目录，请重新选择"},  // so does the current folder of drive U:
+        {missing, L"无效的目录，请重新选择"},   // a bare drive that is not there
+        {missing + L"\\", L"无效的目录，请重新选择"},
+        {L"\\\\?\\U:\\sub", L"无效的目录，请重新选择"},
+        {L"U:\\linked-folder", L"无效的目录：“U:\\linked-folder”是符号链接或联接点，请重新选择"},
+        {L"U:\\linked-folder\\inside", L"无效的目录：“U:\\linked-folder”是符号链接或联接点，请重新选择"},
+        {L"U:\\has-linked-vela", L"无效的目录：“U:\\has-linked-vela\\VELA”是符号链接或联接点，请重新选择"},
+    };
+    wchar_t cwd[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    ::SetCurrentDirectoryW(run.Dir().c_str());
+    ::SetEnvironmentVariableW(L"=U:", L"U:\\sub");
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}");
+    ::SetCurrentDirectoryW(cwd);
+    ::SetEnvironmentVariableW(L"=U:", nullptr);
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    for (const auto& c : cases) {
+        ::SetDlgItemTextW(dlg, IDC_EDIT_INSTALL_DIR, c.box.c_str());
+        ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_INSTALL, BN_CLICKED), 0);
+        EXPECT_EQ(run.Box(), c.text) << WideToUtf8(c.box);
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL))) << WideToUtf8(c.box);
+    }
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kClosed);
+    EXPECT_TRUE(run.NewFolders().empty());
+    EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
+}
+
+// A bare drive is its root, whatever the caller's current folder on that drive is.
+TEST(UpdateE2E, ABareDriveIsItsRoot) {
+    UpdateRun run(L"baredrive");
+    ::CreateDirectoryW(L"U:\\sub", nullptr);
+    ::DeleteFileW(L"U:\\VELA\\VELA.exe");
+    ::SetEnvironmentVariableW(L"=U:", L"U:\\sub");  // the caller's current folder on U:
+    ManualInstall(run, L"U:");
+    ::SetEnvironmentVariableW(L"=U:", nullptr);
+    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"U:\\\\VELA\" /NORESTART");
+    EXPECT_NE(run.Log().find("client cwd=U:\\VELA"), std::string::npos) << run.Log();
+}
+
+// The box starts with the system's program-files folder of the program's width, not with
+// the caller's "ProgramFiles" variable.
+TEST(UpdateE2E, TheDefaultDirectoryIsTheSystemsProgramFilesFolder) {
+    UpdateRun run(L"programfiles");
+    const std::wstring callers = run.Dir() + L"\\callers";
+    ::CreateDirectoryW(callers.c_str(), nullptr);
+    const std::wstring saved = EnvVar(L"ProgramFiles");
+    ::SetEnvironmentVariableW(L"ProgramFiles", callers.c_str());
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}");
+    ::SetEnvironmentVariableW(L"ProgramFiles", saved.empty() ? nullptr : saved.c_str());
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    wchar_t box[MAX_PATH] = {};
+    ::GetDlgItemTextW(dlg, IDC_EDIT_INSTALL_DIR, box, MAX_PATH);
+#ifdef _WIN64
+    const KNOWNFOLDERID& folder = FOLDERID_ProgramFiles;
+#else
+    const KNOWNFOLDERID& folder = FOLDERID_ProgramFilesX86;
+#endif
+    PWSTR known = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::SHGetKnownFolderPath(folder, 0, nullptr, &known)));
+    EXPECT_EQ(std::wstring(box), std::wstring(known));
+    ::CoTaskMemFree(known);
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kClosed);
+}
+
+// The folder the installer recorded is read back after it has run: under a link it is
+// not used, the user is told, and the caller learns that the client was not started.
+TEST(UpdateE2E, AClientRecordedUnderALinkIsNotStarted) {
+    UpdateRun run(L"recordedlink");
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_TARGET", L"U:\\linked-folder\\client");
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
+    EXPECT_EQ(run.Box(), L"客户端的安装位置无效：“U:\\linked-folder”是符号链接或联接点");
+    EXPECT_EQ(run.Wait(), exit_code::kClientNotStarted);
+    ASSERT_TRUE(run.WaitLog("installer installed=U:\\linked-folder\\client ok")) << run.Log();
+    EXPECT_FALSE(run.WaitLog("client cwd=", 5000)) << run.Log();
+}
+
 // Two install requests before the first is handled (a double click, or a click queued
 // behind the automatic start): one flow, one download, one installer run.
 TEST(UpdateE2E, ASecondInstallRequestIsIgnored) {
@@ -736,10 +864,12 @@ TEST(UpdateE2E, VerificationFailures) {
         {"/files/unsigned.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},
         {"/files/tampered.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},  // one byte changed after signing
         {"/files/truncated.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},
-        {"/nolength/unsigned.exe", "", kSigFailed, 0, true, exit_code::kProofFailed},  // no content length: the bar stays at 0
-        {"/extra/unsigned.exe", "", kSigFailed, 100,
-         true, exit_code::kProofFailed},  // more bytes than announced (Wine reads the announced ones)
-        {"/files/good.exe", "00000000000000000000000000000000", L"md5 mismatch, file deleted", 100, true, exit_code::kProofFailed},
+        {"/nolength/unsigned.exe", "", kSigFailed, 0, true,
+         exit_code::kProofFailed},  // no content length: the bar stays at 0
+        {"/extra/unsigned.exe", "", kSigFailed, 100, true,
+         exit_code::kProofFailed},  // more bytes than announced (Wine reads the announced ones)
+        {"/files/good.exe", "00000000000000000000000000000000", L"md5 mismatch, file deleted", 100, true,
+         exit_code::kProofFailed},
     };
     for (const auto& c : cases) RunFailure(c);
 }
@@ -806,21 +936,28 @@ TEST(UpdateE2E, RedirectsOutsideTheAllowListAreRefused) {
     const FlowFailure cases[] = {
         {ip.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false, exit_code::kRefused},
         {outside.c_str(), "", L"Update host not allowed: evil\\.example", 0, false, exit_code::kRefused},
-        {slashed.c_str(), "", L"Update host not allowed: evil\\.example%2f\\.torvia\\.test", 0, false, exit_code::kRefused},
-        {plain.c_str(), "", L"Update host not allowed: http://localhost/files/good\\.exe", 0, false, exit_code::kRefused},
-        {port.c_str(), "", L"Update host not allowed: https://localhost:8443/files/good\\.exe", 0, false, exit_code::kRefused},
-        {chained.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false, exit_code::kRefused},  // the second hop
+        {slashed.c_str(), "", L"Update host not allowed: evil\\.example%2f\\.torvia\\.test", 0, false,
+         exit_code::kRefused},
+        {plain.c_str(), "", L"Update host not allowed: http://localhost/files/good\\.exe", 0, false,
+         exit_code::kRefused},
+        {port.c_str(), "", L"Update host not allowed: https://localhost:8443/files/good\\.exe", 0, false,
+         exit_code::kRefused},
+        {chained.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false,
+         exit_code::kRefused},  // the second hop
     };
     for (const auto& c : cases) RunFailure(c);
 }
 
 TEST(UpdateE2E, ConnectionFailures) {
     // A name in the allowed domain that does not resolve.
-    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x00002EE7\\)\\n", 0, false, exit_code::kDownloadFailed}, "a.torvia.test");
+    RunFailure(
+        {"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x00002EE7\\)\\n", 0, false, exit_code::kDownloadFailed},
+        "a.torvia.test");
     // The server presents a certificate from a CA the machine does not trust.
     const std::wstring mode = ServiceDir() + L"\\tls_mode";
     WriteFileText(mode, "rogue");
-    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x[0-9A-F]{8}\\)\\n", 0, false, exit_code::kDownloadFailed});
+    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x[0-9A-F]{8}\\)\\n", 0, false,
+                exit_code::kDownloadFailed});
     ::DeleteFileW(mode.c_str());
 }
 
