@@ -52,9 +52,9 @@ LRESULT CUpdateDlg::OnPaint(WPARAM, LPARAM) {
             Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
             if (m_pVersionFont)
                 g.DrawString(m_job.version.c_str(), -1, m_pVersionFont.get(),
-                         Gdiplus::PointF(static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.x),
-                                         static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.y)),
-                         &white);
+                             Gdiplus::PointF(static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.x),
+                                             static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.y)),
+                             &white);
         }
         Gdiplus::Graphics screen(dc);
         screen.DrawImage(&buffer, 0, 0);

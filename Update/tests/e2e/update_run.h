@@ -32,8 +32,8 @@ using wincore::WideToUtf8;
 // The updater's exit codes, as docs/Update.md tables them for the programs that wait
 // for it.
 namespace exit_code {
-constexpr long kInstalled = 0, kClosed = 1, kRefused = 2, kDownloadFailed = 3, kProofFailed = 4,
-               kInstallerFailed = 5, kClientNotStarted = 6, kNoProtectedCopy = 7;
+constexpr long kInstalled = 0, kClosed = 1, kRefused = 2, kDownloadFailed = 3, kProofFailed = 4, kInstallerFailed = 5,
+               kClientNotStarted = 6, kNoProtectedCopy = 7;
 }
 
 // The client's uninstall entry, where its installer records the folder it installed to.
