@@ -23,6 +23,9 @@ enum class DownloadStep {
     QueryData,    // WinHttpQueryDataAvailable during the transfer
     Read,         // WinHttpReadData
     Write,        // writing the file (a full disk)
+    TooLarge,     // more than the largest installer allowed: announced, or received (its text is
+                  // OversizeText's)
+    Cancelled,    // the window was closed: nothing to tell
 };
 
 // The message of a failed download. HostRefused names `refused` (the host, or the whole
@@ -32,6 +35,10 @@ enum class DownloadStep {
 std::wstring DownloadFailureText(DownloadStep step, unsigned error, std::wstring_view refused);
 // The message of a download that ended with another byte count than the server announced.
 std::wstring IncompleteDownloadText(unsigned long long received, unsigned long long announced);
+// The message of an installer larger than `limit` bytes: the length the server announced
+// (refused before anything was written), or, when none was announced (`announced` 0), a
+// body that grew past the limit.
+std::wstring OversizeText(unsigned long long announced, unsigned long long limit);
 
 // The proof of the installer that failed.
 enum class ProofFailure {

@@ -111,12 +111,19 @@ UINT InstallThreadProc(LPVOID param) {
 
     if (job.host.empty() || !IsHostAllowedByBuild(job.host))
         return Fail(ExitCode::Refused, L"Update host not allowed, abort update");
+    // What earlier runs left (partial downloads, runs that failed, older installations'
+    // installers) goes; the last successful installation's installer stays.
+    InstallerStore::RemoveEarlierRuns();
     InstallerStore store;
     if (const DWORD error = store.CreateFolder())
         return Fail(ExitCode::DownloadFailed, DownloadFailureText(DownloadStep::Folder, error, {}));
     {
         const DownloadResult download = DownloadFile(
-            job.host, job.urlPath, [&store] { return store.CreateInstallerFile(); }, flow.progress);
+            job.host, job.urlPath, [&store] { return store.CreateInstallerFile(); }, flow.progress, &flow.cancelled);
+        if (!download.ok() && download.failure().step == DownloadStep::Cancelled) {
+            store.Discard();  // the window was closed: nothing to tell
+            return 0;
+        }
         if (!download.ok()) {
             // The partial file and its folder go once this is answered, then the
             // connection closes. A host refused on the way (a redirect) is a refusal.
@@ -161,11 +168,12 @@ UINT InstallThreadProc(LPVOID param) {
         return Reject(flow, store, *failed, ProofRound::BeforeStart);
 
     const ProcessEnd installer = RunHiddenProcess(commandLine);
-    store.Release();  // the installer stays where it is
+    // The installer stays where it is; a successful one's is the one later runs keep.
+    const bool installed = installer.started && installer.code == 0;
+    store.Release(installed);
 
     // A failed installer left the old client in place: it is still started, and the
     // caller that waits for the updater learns of the failure from the exit code.
-    const bool installed = installer.started && installer.code == 0;
     if (!installer.started)
         ShowMessage(L"%ls", InstallerNotStartedText(installer.code).c_str());
     else if (!installed)
@@ -177,6 +185,24 @@ UINT InstallThreadProc(LPVOID param) {
 }
 
 }  // namespace
+
+namespace {
+// Answers a message box of the flow's thread (a failure it is telling): the flow then
+// takes away its files and ends.
+BOOL CALLBACK AnswerFlowBox(HWND window, LPARAM) {
+    wchar_t cls[16] = {};
+    if (::GetClassNameW(window, cls, 16) && ::lstrcmpW(cls, L"#32770") == 0)
+        ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    return TRUE;
+}
+}  // namespace
+
+void StopInstallFlow(InstallContext& context, const appframe::WorkerThread& thread) {
+    context.cancelled = true;
+    const ULONGLONG deadline = ::GetTickCount64() + kFlowStopDeadlineMs;
+    do ::EnumThreadWindows(thread.Id(), AnswerFlowBox, 0);
+    while (!thread.Join(100) && ::GetTickCount64() < deadline);
+}
 
 std::unique_ptr<appframe::WorkerThread> StartInstallFlow(const std::shared_ptr<InstallContext>& context) {
     auto* param = new std::shared_ptr<InstallContext>(context);

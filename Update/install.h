@@ -41,7 +41,19 @@ struct InstallContext {
     // run and the client started (then the program ends): the dialog refuses to close
     // meanwhile, as its hidden close button does. Cleared when a check fails.
     std::atomic<bool> installing{false};
+    // Set by the dialog's thread when the window was closed: the download stops after the
+    // block it is reading, and its partial file and folder go.
+    std::atomic<bool> cancelled{false};
 };
+
+// How long a closed window waits for the flow to take away what it downloaded (the
+// flow's message box, if one is shown, is answered for it) before the program ends
+// anyway; a partial file goes with the program then, its empty folder with the next run.
+constexpr DWORD kFlowStopDeadlineMs = 10000;
+
+// After the window was closed: tells the flow to stop and waits for its thread (at most
+// kFlowStopDeadlineMs).
+void StopInstallFlow(InstallContext& context, const appframe::WorkerThread& thread);
 
 // Starts the flow on its worker thread, which shares `context` with the caller. The
 // flow returns after a failure (its message box answered, its exit code recorded for

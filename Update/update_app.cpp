@@ -33,9 +33,13 @@ BOOL CUpdateApp::InitInstance() {
     dlg.DoModal();
     m_pMainWnd = nullptr;
     // Closed while the install flow still runs (a download, a message box of its own):
-    // the program ends here, before the dialog's destructor and the run-time's clean-up,
-    // which would otherwise run while the flow goes on.
-    if (dlg.InstallFlowRunning()) EndProcess(static_cast<UINT>(OutcomeOnClose()));
+    // the flow is stopped (its partial download goes), and the program ends here, before
+    // the dialog's destructor and the run-time's clean-up, which would otherwise run while
+    // a flow that did not stop in time goes on.
+    if (dlg.InstallFlowRunning()) {
+        dlg.StopInstallFlow();
+        EndProcess(static_cast<UINT>(OutcomeOnClose()));
+    }
     return FALSE;
 }
 

@@ -172,12 +172,6 @@ void CUpdateDlg::PlaceControls() {
     }
 }
 
-void CUpdateDlg::OnDestroy() {
-    // The worker keeps its own copy of the job and talks only to window handles, so
-    // nothing is to be done for it here; the dialog object may go away freely.
-    m_install.reset();
-}
-
 void CUpdateDlg::OnInstall() {
     // The flow runs once per run: a second request (a queued click, the automatic
     // start) while it runs is ignored.
@@ -212,6 +206,10 @@ void CUpdateDlg::OnInstall() {
 
     m_install = std::make_shared<InstallContext>(m_job, dir, m_hWnd, m_progress.GetSafeHwnd());
     m_pInstallThread = StartInstallFlow(m_install);
+}
+
+void CUpdateDlg::StopInstallFlow() {
+    if (m_install && m_pInstallThread) update::StopInstallFlow(*m_install, *m_pInstallThread);
 }
 
 LRESULT CUpdateDlg::OnInstalling(WPARAM, LPARAM) {

@@ -76,6 +76,8 @@ ln -sfn "$state/drive-u" "$WINEPREFIX/dosdevices/u:"
 mkdir -p "$state/link-target/inside" "$state/drive-u/has-linked-vela"
 ln -sfn "$state/link-target" "$state/drive-u/linked-folder"
 ln -sfn "$state/link-target" "$state/drive-u/has-linked-vela/VELA"
+# And one in the program-data folder named as a run's folder, which no run may follow.
+ln -sfn "$state/link-target" "$WINEPREFIX/drive_c/ProgramData/VELA_Update_00000000000000000000000000000004"
 # \\evil-host\share: Wine reaches a network share through dosdevices/unc/<server>/<share>.
 mkdir -p "$state/unc-share" "$WINEPREFIX/dosdevices/unc/evil-host"
 ln -sfn "$state/unc-share" "$WINEPREFIX/dosdevices/unc/evil-host/share"

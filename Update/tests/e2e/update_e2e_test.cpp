@@ -986,6 +986,8 @@ TEST(UpdateE2E, TheCallersEnvironmentDoesNotChooseTheFolder) {
     }
 }
 
+// Closed during the download, the program ends at once and takes the partial file and its
+// folder (which only administrators could open) with it.
 TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
     UpdateRun run(L"close");
     run.StartJson("{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
@@ -998,9 +1000,80 @@ TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     EXPECT_EQ(run.Wait(15000), exit_code::kClosed);  // ends at once, no crash, no message
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos);
+    EXPECT_TRUE(run.NewFolders().empty()) << "the partial download stayed behind";
     // The download was still running: the program ended without running destructors
     // under it.
     EXPECT_EQ(run.Log().find(kStaticDestructors), std::string::npos) << run.Log();
+}
+
+// An installer larger than the build's limit (128 MiB in test builds): a longer announced
+// length is refused before anything is written; a body without a length that does not
+// end stops at the limit. Either way nothing stays on the disk.
+TEST(UpdateE2E, AnInstallerLargerThanTheLimitIsRefused) {
+    {
+        UpdateRun run(L"huge");
+        run.StartJson("{\"url\":\"/huge/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
+        EXPECT_EQ(run.AnswerBox(), L"Download refused: the installer is 8589934592 bytes, more than 134217728\n");
+        EXPECT_TRUE(run.LeftInstallers().empty()) << "written before the length was refused";
+        run.PressOk();
+        HWND dlg = run.Dialog();
+        ASSERT_TRUE(dlg);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return run.NewFolders().empty(); }, 15000));
+        ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.Wait(15000), exit_code::kDownloadFailed);
+    }
+    RunFailure({"/endless/good.exe", "", L"Download stopped: more than 134217728 bytes\\n", 0, false,
+                exit_code::kDownloadFailed});
+}
+
+// Every run takes away what earlier runs left in the program-data folder (a download
+// that was cut off, a failed run, older installations' installers), keeping only the
+// installer of the last successful installation, as a successful run always left it. It
+// takes only folders of its own kind: not another name, not a link. (Under Wine, which
+// keeps no access lists, the folders' kind is taken from their names; on Windows a folder
+// a user made is not of that kind, as write_access_test shows.)
+TEST(UpdateE2E, EachRunClearsWhatEarlierRunsLeft) {
+    const std::wstring base = ProgramData() + L"\\VELA_Update_";
+    auto plant = [](const std::wstring& folder, const wchar_t* file, bool installed) {
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        WriteFileText(folder + L"\\" + file, "left by an earlier run");
+        if (installed) WriteFileText(folder + L"\\installed", "");
+    };
+    const std::wstring cut = base + L"00000000000000000000000000000001";
+    const std::wstring older = base + L"00000000000000000000000000000002";
+    const std::wstring last = base + L"00000000000000000000000000000003";
+    const std::wstring other = base + L"not-a-run";
+    const std::wstring linked = base + L"00000000000000000000000000000004";
+    plant(cut, L"VELA_1_1.exe", false);
+    plant(older, L"VELA_2_2.exe", true);
+    ::Sleep(50);  // the marks' times tell the last installation
+    plant(last, L"VELA_3_3.exe", true);
+    plant(other, L"keep.txt", false);
+    // A link of that name to a folder elsewhere (service.sh makes it, as Wine cannot):
+    // neither it nor what it leads to is touched.
+    const DWORD link = ::GetFileAttributesW(linked.c_str());
+    ASSERT_TRUE(link != INVALID_FILE_ATTRIBUTES && (link & FILE_ATTRIBUTE_REPARSE_POINT)) << WideToUtf8(linked);
+    const std::wstring behindLink = linked + L"\\inside";
+    ASSERT_NE(::GetFileAttributesW(behindLink.c_str()), INVALID_FILE_ATTRIBUTES);
+    UpdateRun run(L"earlier");
+    run.StartUpdate("/files/good.exe");
+    EXPECT_EQ(run.WaitNoBox(), exit_code::kInstalled);
+    EXPECT_EQ(::GetFileAttributesW(cut.c_str()), INVALID_FILE_ATTRIBUTES) << "a cut-off download's folder stayed";
+    EXPECT_EQ(::GetFileAttributesW(older.c_str()), INVALID_FILE_ATTRIBUTES) << "an older installation's stayed";
+    EXPECT_NE(::GetFileAttributesW((last + L"\\VELA_3_3.exe").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the last installation's installer went";
+    EXPECT_NE(::GetFileAttributesW((other + L"\\keep.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesW(linked.c_str()), INVALID_FILE_ATTRIBUTES) << "the link was removed";
+    EXPECT_NE(::GetFileAttributesW(behindLink.c_str()), INVALID_FILE_ATTRIBUTES) << "the link was followed";
+    // This run's folder: its installer, marked as the last installation's.
+    const auto mine = run.NewFolders();
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_NE(::GetFileAttributesW((mine[0] + L"\\installed").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(run.LeftInstallers().size(), 1u);
+    for (const std::wstring& folder : {last, other}) {
+        for (const auto& file : FilesIn(folder, L"*")) ::DeleteFileW(file.c_str());
+        ::RemoveDirectoryW(folder.c_str());
+    }
 }
 
 // Once installing has begun, nothing closes the window: Esc, Alt+F4, the system menu's

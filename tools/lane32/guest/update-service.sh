@@ -31,6 +31,7 @@ start)
   mkdir -p "$S/link-target/inside" "$S/drive-u/has-linked-vela"
   ln -sfn "$S/link-target" "$S/drive-u/linked-folder"
   ln -sfn "$S/link-target" "$S/drive-u/has-linked-vela/VELA"
+  ln -sfn "$S/link-target" "$WINEPREFIX/drive_c/ProgramData/VELA_Update_00000000000000000000000000000004"
   ln -sfn "$S/unc-share" "$WINEPREFIX/dosdevices/unc/evil-host/share"
   rm -f "$S/ready"
   python3 "$S/update_service.py" "$S" >"$S/server.log" 2>&1 </dev/null &
