@@ -14,6 +14,7 @@
 #include "folder_check.h"
 #include "host_policy.h"
 #include "install_location.h"
+#include "installer_environment.h"
 #include "installer_store.h"
 #include "message_box.h"
 #include "user_start.h"
@@ -29,7 +30,8 @@ void EndProcess(UINT exitCode) {
     ::ExitProcess(exitCode);
 }
 
-ProcessEnd RunHiddenProcess(const std::wstring& commandLine) {
+ProcessEnd RunHiddenProcess(const std::wstring& commandLine, const std::wstring& currentFolder,
+                            const std::wstring& environment) {
     SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
     wincore::UniqueHandle readEnd, writeEnd;
     if (!::CreatePipe(readEnd.put(), writeEnd.put(), &sa, 0)) return {false, ::GetLastError()};
@@ -46,8 +48,10 @@ ProcessEnd RunHiddenProcess(const std::wstring& commandLine) {
 
     std::vector<wchar_t> cmd(commandLine.begin(), commandLine.end());
     cmd.push_back(L'\0');
+    std::vector<wchar_t> env(environment.begin(), environment.end());
     PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi))
+    if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, env.data(),
+                          currentFolder.c_str(), &si, &pi))
         return {false, ::GetLastError()};
     wincore::UniqueHandle process(pi.hProcess), thread(pi.hThread);
     writeEnd.reset();
@@ -167,7 +171,15 @@ UINT InstallThreadProc(LPVOID param) {
     if (const auto failed = ProveInstaller(store.file(), store.path(), job.md5))
         return Reject(flow, store, *failed, ProofRound::BeforeStart);
 
-    const ProcessEnd installer = RunHiddenProcess(commandLine);
+    // Nothing of the caller's folders reaches the installer: it starts in the run's folder,
+    // and unpacks what it runs into a folder of the run's own.
+    ProcessEnd installer{false, store.CreateTempFolder()};
+    if (installer.code == 0) {
+        const std::unique_ptr<wchar_t, decltype(&::FreeEnvironmentStringsW)> own(::GetEnvironmentStringsW(),
+                                                                                 &::FreeEnvironmentStringsW);
+        installer = RunHiddenProcess(commandLine, store.folder(), InstallerEnvironment(own.get(), store.tempFolder()));
+    }
+    store.RemoveTempFolder();
     // The installer stays where it is; a successful one's is the one later runs keep.
     const bool installed = installer.started && installer.code == 0;
     store.Release(installed);

@@ -67,10 +67,12 @@ struct ProcessEnd {
     DWORD code = 0;  // its exit code; when it could not be started, the system error code
 };
 
-// Starts `commandLine` with no window and its output into a pipe, and returns once
-// the pipe has been drained (the program and everything that inherited its output
-// have ended) and the program has ended.
-ProcessEnd RunHiddenProcess(const std::wstring& commandLine);
+// Starts `commandLine` with no window and its output into a pipe, in `currentFolder`
+// with the environment block `environment` (installer_environment.h), and returns once
+// the pipe has been drained (the program and everything that inherited its output have
+// ended) and the program has ended.
+ProcessEnd RunHiddenProcess(const std::wstring& commandLine, const std::wstring& currentFolder,
+                            const std::wstring& environment);
 
 // Ends the updater with `exitCode` without running destructors or run-time clean-up
 // under another live thread of it.

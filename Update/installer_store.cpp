@@ -105,6 +105,17 @@ std::wstring FinalPath(HANDLE h) {
 
 // Deletes what `h` names (it goes when its last handle closes).
 bool DeleteThrough(HANDLE h) { return SetDeleteOnClose(h, true); }
+
+// `path` created with the folders' access list; 0 or the system error code.
+DWORD CreateProtectedFolder(const std::wstring& path) {
+    wincore::UniqueHLocal descriptor;
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderSecurity, SDDL_REVISION_1, &sd, nullptr))
+        return ::GetLastError();
+    descriptor.reset(sd);
+    SECURITY_ATTRIBUTES sa{sizeof(sa), sd, FALSE};
+    return ::CreateDirectoryW(path.c_str(), &sa) ? 0 : ::GetLastError();  // an existing one is never reused
+}
 }  // namespace
 
 DWORD InstallerStore::CreateFolder() {
@@ -115,14 +126,8 @@ DWORD InstallerStore::CreateFolder() {
 
     std::wstring name;
     if (!RandomName(name)) return ::GetLastError();
-    wincore::UniqueHLocal descriptor;
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kFolderSecurity, SDDL_REVISION_1, &sd, nullptr))
-        return ::GetLastError();
-    descriptor.reset(sd);
-    SECURITY_ATTRIBUTES sa{sizeof(sa), sd, FALSE};
     const std::wstring folder = base + L"\\" + kFolderPrefix + name;
-    if (!::CreateDirectoryW(folder.c_str(), &sa)) return ::GetLastError();  // an existing one is never reused
+    if (const DWORD error = CreateProtectedFolder(folder)) return error;
     // Held with deleting not shared: nobody renames or removes it (or puts a junction
     // in its place) while the installer is in it. (The handle itself does not delete:
     // holding that right would keep others from listing the folder under Wine, whose
@@ -164,6 +169,18 @@ HANDLE InstallerStore::CreateInstallerFile() {
     return m_file.get();
 }
 
+DWORD InstallerStore::CreateTempFolder() {
+    const std::wstring path = m_folderPath + L"\\temp";
+    if (const DWORD error = CreateProtectedFolder(path)) return error;
+    m_tempPath = path;
+    return 0;
+}
+
+void InstallerStore::RemoveTempFolder() {
+    if (!m_tempPath.empty()) RemoveTree(m_tempPath);
+    m_tempPath.clear();
+}
+
 bool InstallerStore::HoldForStart() {
     if (!SetDeleteOnClose(m_file.get(), false)) return false;
     // A handle opened while the writer is open must share writing; only once the
@@ -185,6 +202,7 @@ bool InstallerStore::AtItsPlace() const {
 }
 
 void InstallerStore::Discard() {
+    RemoveTempFolder();
     if (m_file && !DeleteThrough(m_file.get())) {
         // The reading handle of a hold that could not be completed cannot delete: a
         // handle for deleting alone, sharing everything, still can.

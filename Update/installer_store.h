@@ -34,9 +34,17 @@ public:
     // Null on failure (the thread's last error says why).
     HANDLE CreateInstallerFile();
 
-    // The installer file's handle (the one the proofs read), and its path.
+    // The installer file's handle (the one the proofs read), its path, and its folder.
     HANDLE file() const { return m_file.get(); }
     const std::wstring& path() const { return m_path; }
+    const std::wstring& folder() const { return m_folderPath; }
+
+    // Creates "temp" in the folder, with the folder's access list: the installer's TEMP
+    // and TMP. 0, or the system error code.
+    DWORD CreateTempFolder();
+    const std::wstring& tempFolder() const { return m_tempPath; }
+    // Removes it with whatever the installer left in it.
+    void RemoveTempFolder();
 
     // Keeps the file (its mark for deletion taken back), then gives up write access
     // without ever letting go of it: reopened for reading
@@ -66,6 +74,7 @@ private:
     wincore::UniqueHandle m_file;
     std::wstring m_folderPath;
     std::wstring m_path;
+    std::wstring m_tempPath;
 };
 
 }  // namespace update

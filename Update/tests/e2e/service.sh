@@ -58,6 +58,9 @@ sign signer good.exe
 sign signer-case case.exe
 sign signer-other other.exe
 sign signer-rogue rogue.exe
+# A library signed by the publisher: it passes both proofs and cannot be started.
+osslsigncode sign -certs signer.chain.pem -key signer.key -h sha256 -n "VELA Setup" \
+  -in "$bin/../dll-markers/version.dll" -out served/library.exe >/dev/null
 cp served/good.exe served/tampered.exe
 size=$(stat -c %s served/good.exe)
 printf '\x5A' | dd of=served/tampered.exe bs=1 seek=$((size / 3)) conv=notrunc status=none

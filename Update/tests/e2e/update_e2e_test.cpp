@@ -120,6 +120,47 @@ TEST(UpdateE2E, AutomaticUpdateByJson) {
     EXPECT_EQ(log.find(kStaticDestructors), std::string::npos) << log;
 }
 
+// The installer inherits nothing of the caller's folders: a caller whose current folder
+// and TEMP/TMP are a folder it owns (where an installer of this kind would unpack and run
+// its setup engine) has the installer start in the run's own folder, with TEMP and TMP a
+// folder inside it, made for the installer and taken away after it; the caller's current
+// folder on another drive is not handed on. The client, started by the shell, is not
+// affected.
+TEST(UpdateE2E, TheInstallerStartsInTheRunsOwnFolders) {
+    UpdateRun run(L"inherit");
+    const std::wstring callers = run.Dir() + L"\\callers";
+    ::CreateDirectoryW(callers.c_str(), nullptr);
+    ::CreateDirectoryW(L"U:\\sub", nullptr);
+    const std::wstring savedTemp = EnvVar(L"TEMP"), savedTmp = EnvVar(L"TMP");
+    wchar_t cwd[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    ::SetCurrentDirectoryW(callers.c_str());
+    ::SetEnvironmentVariableW(L"TEMP", callers.c_str());
+    ::SetEnvironmentVariableW(L"TMP", callers.c_str());
+    ::SetEnvironmentVariableW(L"=U:", L"U:\\sub");
+    run.StartUpdateWithWaitingInstaller("/files/good.exe");
+    ::SetCurrentDirectoryW(cwd);
+    ::SetEnvironmentVariableW(L"TEMP", savedTemp.c_str());
+    ::SetEnvironmentVariableW(L"TMP", savedTmp.c_str());
+    ::SetEnvironmentVariableW(L"=U:", nullptr);
+    ASSERT_TRUE(run.WaitLog("installer waiting")) << run.Log();
+    const auto installers = run.LeftInstallers();
+    ASSERT_EQ(installers.size(), 1u);
+    const std::wstring folder = installers[0].substr(0, installers[0].rfind(L'\\'));
+    // While it runs, its TEMP is there: made by the run, inside the run's folder.
+    EXPECT_NE(::GetFileAttributesW((folder + L"\\temp").c_str()), INVALID_FILE_ATTRIBUTES);
+    run.ReleaseInstaller();
+    EXPECT_EQ(run.WaitNoBox(), exit_code::kInstalled);
+    const std::string log = run.Log();
+    const std::string own = WideToUtf8(folder);
+    EXPECT_NE(log.find("installer cwd=" + own + " temp=" + own + "\\temp tmp=" + own + "\\temp drive-u=\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(::GetFileAttributesW((folder + L"\\temp").c_str()), INVALID_FILE_ATTRIBUTES) << "its TEMP stayed";
+    EXPECT_TRUE(FilesIn(callers, L"*").empty());
+    EXPECT_TRUE(run.WaitLog("client cwd=" + WideToUtf8(run.Dir()) + "\\client\n")) << run.Log();
+}
+
 // Puts a copy of the stand-in client at `program` (its folder made first), logging into
 // `log` wherever it is started from: a program an attacker left for the updater to run.
 void Plant(const std::wstring& program, const std::wstring& log) {
@@ -1126,6 +1167,17 @@ TEST(UpdateE2E, AFailedInstallerIsReported) {
     EXPECT_EQ(run.Box(), L"Installer failed with exit code 3");
     EXPECT_EQ(run.Wait(), exit_code::kInstallerFailed);
     EXPECT_TRUE(run.WaitLog("client cwd=" + WideToUtf8(run.Dir()) + "\\client\n")) << run.Log();
+}
+
+// A file that passes both proofs but is no program (a library the publisher signed): the
+// user is told it could not be started, nothing is installed, and the caller learns that
+// the installer failed.
+TEST(UpdateE2E, AnInstallerThatCannotStartIsReported) {
+    UpdateRun run(L"nostart");
+    run.StartUpdate("/files/library.exe");
+    EXPECT_TRUE(std::regex_match(run.Box(), std::wregex(L"Installer could not be started \\(0x[0-9A-F]{8}\\)\\n")));
+    EXPECT_EQ(run.Wait(), exit_code::kInstallerFailed);
+    EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
 }
 
 // The connection goes to the host the allow-list passed (blanks trimmed, lower case), not
