@@ -96,4 +96,11 @@ std::wstring ClientNotStartedText(unsigned long error) {
     return text;
 }
 
+std::wstring ShellNoAnswerText(unsigned seconds) {
+    wchar_t text[128];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]),
+                  L"Client not started: the desktop shell did not answer within %u seconds\n", seconds);
+    return text;
+}
+
 }  // namespace update

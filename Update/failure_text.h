@@ -72,5 +72,7 @@ std::wstring LinkedInstallLocationText(std::wstring_view link);
 // The message when the client could not be started for the signed-in user (no desktop
 // shell to ask); `error` is the HRESULT, as 8 upper-case hexadecimal digits.
 std::wstring ClientNotStartedText(unsigned long error);
+// The message when the desktop shell did not take the client's start within `seconds`.
+std::wstring ShellNoAnswerText(unsigned seconds);
 
 }  // namespace update

@@ -98,7 +98,15 @@ bool StartClient(const UpdateJob& job, const std::wstring& installDir) {
     }
     const std::wstring folder = ClientDirectory(job.isUpdate, recorded, installDir);
     if (folder.empty()) return false;
-    if (const HRESULT hr = StartForSignedInUser(ClientProgram(folder), folder); FAILED(hr)) {
+    // A shell that does not answer (a process of the user's, which any of the user's
+    // programs can suspend) never holds the updater: past the deadline the client counts
+    // as not started.
+    const HRESULT hr = StartForSignedInUser(ClientProgram(folder), folder, kShellRequestDeadlineMs);
+    if (hr == kShellNoAnswer) {
+        ShowMessage(L"%ls", ShellNoAnswerText(kShellRequestDeadlineMs / 1000).c_str());
+        return false;
+    }
+    if (FAILED(hr)) {
         ShowMessage(L"%ls", ClientNotStartedText(static_cast<unsigned long>(hr)).c_str());
         return false;
     }

@@ -9,6 +9,7 @@
 #include "install.h"
 #include "message_box.h"
 #include "update_dlg.h"
+#include "user_start.h"
 
 namespace update {
 
@@ -22,6 +23,7 @@ public:
 };
 
 BOOL CUpdateApp::InitInstance() {
+    InitComSecurity();  // before anything of the program uses COM
     InitMessages();
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&icc);
@@ -40,6 +42,8 @@ BOOL CUpdateApp::InitInstance() {
         dlg.StopInstallFlow();
         EndProcess(static_cast<UINT>(OutcomeOnClose()));
     }
+    // The same for a request to the shell that has not ended (the agreement page's).
+    if (ShellRequestPending()) EndProcess(static_cast<UINT>(OutcomeOnClose()));
     return FALSE;
 }
 

@@ -258,8 +258,9 @@ void CUpdateDlg::OnAgreement() {
     m_btnAgreement.Invalidate();
     m_btnInstall.Invalidate();
     // Opened by the user's own shell, not by this elevated program: the browser runs at
-    // the user's level. Without a desktop shell the page is not opened at all.
-    StartForSignedInUser(settings::kAgreementUrl, L"");
+    // the user's level. Without a desktop shell the page is not opened at all. The window
+    // does not wait for the shell's answer.
+    StartForSignedInUser(settings::kAgreementUrl, L"", 0);
 }
 
 void CUpdateDlg::OnMinimize() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }

@@ -70,6 +70,8 @@ TEST(InstallFailureText, InstallerExitCodeAndClientStart) {
     EXPECT_EQ(update::InstallerNotStartedText(193), L"Installer could not be started (0x000000C1)\n");
     EXPECT_EQ(update::ClientNotStartedText(0x80040154ul),
               L"Client not started: no desktop shell to start it as the signed-in user (0x80040154)\n");
+    EXPECT_EQ(update::ShellNoAnswerText(15),
+              L"Client not started: the desktop shell did not answer within 15 seconds\n");
 }
 
 }  // namespace

@@ -1156,6 +1156,56 @@ TEST(UpdateE2E, ClosingIsRefusedWhileInstalling) {
     EXPECT_TRUE(run.WaitLog("client cwd=")) << run.Log();
 }
 
+// A process suspended for one scope (every thread of it), and let go again however the
+// scope ends.
+class SuspendedProcess {
+public:
+    explicit SuspendedProcess(DWORD pid) : m_process(::OpenProcess(PROCESS_SUSPEND_RESUME, FALSE, pid)) {
+        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        m_suspend = reinterpret_cast<Call>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtSuspendProcess")));
+        m_resume = reinterpret_cast<Call>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtResumeProcess")));
+        m_suspended = m_process && m_suspend && m_resume && m_suspend(m_process.get()) == 0;
+    }
+    ~SuspendedProcess() { Resume(); }
+    SuspendedProcess(const SuspendedProcess&) = delete;
+    SuspendedProcess& operator=(const SuspendedProcess&) = delete;
+    bool suspended() const { return m_suspended; }
+    void Resume() {
+        if (m_suspended) m_resume(m_process.get());
+        m_suspended = false;
+    }
+
+private:
+    using Call = LONG(NTAPI*)(HANDLE);
+    wincore::UniqueHandle m_process;
+    Call m_suspend = nullptr, m_resume = nullptr;
+    bool m_suspended = false;
+};
+
+// The shell that starts the client is a process of the user's, which any of the user's
+// programs can suspend. Suspended while the updater asks it, it does not hold the updater:
+// the request waits on a helper thread for 15 s at most, then the user is told, and the
+// updater ends, telling its caller that the client was not started.
+TEST(UpdateE2E, ASuspendedShellDoesNotHoldTheUpdater) {
+    UpdateRun run(L"shellhung");
+    run.StartUpdateWithWaitingInstaller("/files/good.exe");
+    ASSERT_TRUE(run.WaitLog("installer waiting")) << run.Log();
+    std::wstring text;
+    {
+        SuspendedProcess shell(ShellProcessId());
+        ASSERT_TRUE(shell.suspended());
+        run.ReleaseInstaller();
+        // The box is shown while the shell still sleeps: nothing of it is waited for.
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return run.BoxShown() || run.Wait(0) != -1; }, 60000, 100))
+            << "no message while the shell was suspended";
+        text = run.AnswerBox(5000);
+    }
+    EXPECT_EQ(text, L"Client not started: the desktop shell did not answer within 15 seconds\n");
+    run.PressOk();
+    EXPECT_EQ(run.Wait(), exit_code::kClientNotStarted);
+    EXPECT_NE(run.Log().find("installer exit=0"), std::string::npos) << run.Log();
+}
+
 // An installer that fails (a non-zero exit code) is reported with its code; the client
 // (the old version, still installed) is started all the same, and the updater ends with
 // the code of a failed installer, so a caller that waits for it can tell.
