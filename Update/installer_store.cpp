@@ -154,12 +154,16 @@ DWORD InstallerStore::CreateFolder() {
 
 HANDLE InstallerStore::CreateInstallerFile() {
     wchar_t name[64];
-    std::swprintf(name, 64, L"\\VELA_%u_%u.exe", static_cast<unsigned>(::GetCurrentProcessId()),
+    std::swprintf(name, 64, L"VELA_%u_%u.exe", static_cast<unsigned>(::GetCurrentProcessId()),
                   static_cast<unsigned>(::GetTickCount()));
-    m_path = m_folderPath + name;
+    return CreateFileNamed(name);
+}
+
+HANDLE InstallerStore::CreateFileNamed(const std::wstring& name) {
+    m_path = m_folderPath + L"\\" + name;
     m_file.reset(::CreateFileW(m_path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    // Gone with the last handle, however the program ends, until the download is done.
+    // Gone with the last handle, however the program ends, until it is whole (HoldForStart).
     if (m_file && !SetDeleteOnClose(m_file.get(), true)) {
         const DWORD error = ::GetLastError();
         Discard();

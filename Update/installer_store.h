@@ -33,6 +33,8 @@ public:
     // does not finish (the window closed, the process ended) leaves no partial file.
     // Null on failure (the thread's last error says why).
     HANDLE CreateInstallerFile();
+    // The same for a file of another name (the program's own copy, protected_storage.h).
+    HANDLE CreateFileNamed(const std::wstring& name);
 
     // The installer file's handle (the one the proofs read), its path, and its folder.
     HANDLE file() const { return m_file.get(); }

@@ -8,6 +8,7 @@
 #include "exit_code.h"
 #include "install.h"
 #include "message_box.h"
+#include "protected_storage.h"
 #include "update_dlg.h"
 #include "user_start.h"
 
@@ -23,6 +24,9 @@ public:
 };
 
 BOOL CUpdateApp::InitInstance() {
+    // First of all: from storage only administrators can change, or not at all (before
+    // any DLL beside the program could be taken, any window or COM).
+    RunFromProtectedStorage();
     InitComSecurity();  // before anything of the program uses COM
     InitMessages();
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};

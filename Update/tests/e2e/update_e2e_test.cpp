@@ -9,6 +9,7 @@
 #include <aclapi.h>
 #include <commctrl.h>
 #include <sddl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -1283,21 +1285,36 @@ private:
 // written goes with its folder. The program-data folder (which Wine takes from the
 // registry, where only administrators write) is pointed at a 64 KiB file system for the
 // run. On Windows that folder cannot be moved for one program: shown under Wine only.
-TEST(UpdateE2E, AFullDiskFailsTheDownload) {
-    if (!UnderWine()) GTEST_SKIP() << "the program-data folder is moved to a full disk under Wine only";
+// The 64 KiB file system the program-data folder is pointed at for the full-disk tests
+// (Wine only); empty, with why not, when it is not usable here.
+std::wstring FullDisk(std::string& whyNot) {
+    if (!UnderWine()) {
+        whyNot = "the program-data folder is moved to a full disk under Wine only";
+        return {};
+    }
     const std::wstring full = ServiceDir() + L"\\full-disk";
     ULARGE_INTEGER available{}, total{};
-    if (!::GetDiskFreeSpaceExW((full + L"\\").c_str(), &available, &total, nullptr) || total.QuadPart > (1u << 20))
-        GTEST_SKIP() << "no small file system at " << WideToUtf8(full) << " (tools/services.sh mounts one as root)";
+    if (!::GetDiskFreeSpaceExW((full + L"\\").c_str(), &available, &total, nullptr) || total.QuadPart > (1u << 20)) {
+        whyNot = "no small file system at " + WideToUtf8(full) + " (tools/services.sh mounts one as root)";
+        return {};
+    }
     // Programs look paths up where they run and the wineserver creates files where it
     // runs: a file system mounted after the server started is seen by one of them only.
     const std::wstring probe = full + L"\\" + testsupport::UniqueName(L"probe");
     const bool made = ::CreateDirectoryW(probe.c_str(), nullptr) != FALSE;
     const bool seen = ::GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
     ::RemoveDirectoryW(probe.c_str());
-    if (!made || !seen)
-        GTEST_SKIP() << WideToUtf8(full)
-                     << " was mounted after the wineserver started (tools/services.sh stop, then start)";
+    if (!made || !seen) {
+        whyNot = WideToUtf8(full) + " was mounted after the wineserver started (tools/services.sh stop, then start)";
+        return {};
+    }
+    return full;
+}
+
+TEST(UpdateE2E, AFullDiskFailsTheDownload) {
+    std::string whyNot;
+    const std::wstring full = FullDisk(whyNot);
+    if (full.empty()) GTEST_SKIP() << whyNot;
     MachineValue programData(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
                              L"Common AppData", REG_EXPAND_SZ);
     ASSERT_TRUE(programData.Point(full));
@@ -1346,6 +1363,106 @@ TEST(UpdateE2E, TheAgreementPageIsOpenedByTheShell) {
     EXPECT_NE(starts[0].args.find("https://www.torvia.com/agreement.html"), std::string::npos) << starts[0].args;
     EXPECT_NE(starts[0].parent, run.Pid()) << "the browser was started by the elevated updater";
     EXPECT_EQ(starts[0].parent, ShellProcessId()) << "the browser was not started by the desktop shell";
+}
+
+// The test build's switch for the verdict on the program's storage (Wine keeps no access
+// lists: every file reads back as the user's own), set for one run.
+class AccessVerdict {
+public:
+    explicit AccessVerdict(const wchar_t* verdict) {
+        ::SetEnvironmentVariableW(L"TORVIA_TEST_ACCESS_VERDICT", verdict);
+    }
+    ~AccessVerdict() { ::SetEnvironmentVariableW(L"TORVIA_TEST_ACCESS_VERDICT", nullptr); }
+    AccessVerdict(const AccessVerdict&) = delete;
+    AccessVerdict& operator=(const AccessVerdict&) = delete;
+};
+
+// The DLLs process `pid` has loaded, lower case.
+std::set<std::wstring> ModulesOf(DWORD pid) {
+    std::set<std::wstring> out;
+    const wincore::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    if (!snapshot || !::Module32FirstW(snapshot.get(), &entry)) return out;
+    do {
+        std::wstring name = entry.szModule;
+        for (auto& c : name) c = static_cast<wchar_t>(::towlower(c));
+        out.insert(name);
+    } while (::Module32NextW(snapshot.get(), &entry));
+    return out;
+}
+
+// A program whose file, or a folder on whose path, another process of the user can change
+// runs from a copy of itself in a new folder only administrators can open: the copy shows
+// the window, runs the installer and starts the client; the program waits, loads none of
+// the DLLs a planted copy could replace (the manifest's common controls above all), shows
+// nothing, ends with the copy's exit code and removes the copy. Under Wine every file
+// reads back as the user's own, so the verdict is forced ("writable"), and also taken as
+// Wine gives it ("real"); a claim in the caller's environment to be such a copy is no
+// proof (an elevated starter hands its copy a handle to itself).
+TEST(UpdateE2E, AProgramUsersCanChangeRunsFromAProtectedCopy) {
+    const struct {
+        const wchar_t* verdict;
+        bool forgedClaim;
+    } cases[] = {{L"writable", false}, {L"real", false}, {L"writable", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.verdict) + (c.forgedClaim ? ", a forged claim to be the copy" : ""));
+        UpdateRun run(L"relaunch");
+        {
+            const AccessVerdict verdict(c.verdict);
+            if (c.forgedClaim)
+                ::SetEnvironmentVariableW(L"TORVIA_UPDATE_COPY_OF",
+                                          (std::to_wstring(::GetCurrentProcessId()) + L":4").c_str());
+            run.StartUpdateWithWaitingInstaller("/files/good.exe");
+            ::SetEnvironmentVariableW(L"TORVIA_UPDATE_COPY_OF", nullptr);
+        }
+        ASSERT_TRUE(run.WaitLog("installer waiting")) << run.Log();
+        const UpdateRun::Copy copy = run.ProtectedCopy();
+        ASSERT_NE(copy.pid, 0u) << "no copy runs";
+        EXPECT_TRUE(
+            std::regex_match(copy.image, std::wregex(std::regex_replace(ProgramData(), std::wregex(L"\\\\"), L"\\\\") +
+                                                     L"\\\\VELA_Update_[0-9A-F]{32}\\\\Update\\.exe")))
+            << WideToUtf8(copy.image);
+        const std::set<std::wstring> loaded = ModulesOf(run.Pid());
+        ASSERT_EQ(loaded.count(L"kernel32.dll"), 1u) << "the program's modules were not read";
+        for (const wchar_t* dll : {L"comctl32.dll", L"gdiplus.dll", L"winhttp.dll", L"wintrust.dll", L"uxtheme.dll"})
+            EXPECT_EQ(loaded.count(dll), 0u) << "the program itself loaded " << WideToUtf8(dll);
+        EXPECT_EQ(testsupport::FindVisibleProcessWindow(run.Pid(), [](HWND) { return true; }), nullptr)
+            << "the program itself shows a window";
+        EXPECT_NE(run.Log().find("installer cmdline=\"" + WideToUtf8(ProgramData()) + "\\VELA_Update_"),
+                  std::string::npos);
+        EXPECT_NE(run.Log().find("\\VELA_" + std::to_string(copy.pid) + "_"), std::string::npos)
+            << "the installer was not the copy's:\n"
+            << run.Log();
+        run.ReleaseInstaller();
+        EXPECT_EQ(run.WaitNoBox(), exit_code::kInstalled);
+        EXPECT_TRUE(run.WaitLog("client cwd=" + WideToUtf8(run.Dir()) + "\\client\n")) << run.Log();
+        const std::wstring copyFolder = copy.image.substr(0, copy.image.rfind(L'\\'));
+        EXPECT_EQ(::GetFileAttributesW(copyFolder.c_str()), INVALID_FILE_ATTRIBUTES) << "the copy stayed";
+    }
+}
+
+// Where no copy can be made (the program-data folder full), nothing runs: no window, no
+// installer, and the caller is told.
+TEST(UpdateE2E, WithoutAProtectedCopyNothingRuns) {
+    std::string whyNot;
+    const std::wstring full = FullDisk(whyNot);
+    if (full.empty()) GTEST_SKIP() << whyNot;
+    MachineValue programData(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                             L"Common AppData", REG_EXPAND_SZ);
+    ASSERT_TRUE(programData.Point(full));
+    UpdateRun run(L"nocopy");
+    {
+        const AccessVerdict verdict(L"writable");
+        run.StartUpdate("/files/good.exe");
+    }
+    const long code = run.Wait();
+    programData.Restore();
+    EXPECT_EQ(code, exit_code::kNoProtectedCopy);
+    EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
+    EXPECT_TRUE(FilesIn(full, L"*").empty());
+    WIN32_FIND_DATAW fd;
+    EXPECT_FALSE(wincore::UniqueFindHandle(::FindFirstFileW((full + L"\\VELA_Update_*").c_str(), &fd)));
 }
 
 }  // namespace
