@@ -1465,4 +1465,66 @@ TEST(UpdateE2E, WithoutAProtectedCopyNothingRuns) {
     EXPECT_FALSE(wincore::UniqueFindHandle(::FindFirstFileW((full + L"\\VELA_Update_*").c_str(), &fd)));
 }
 
+// The exit codes, as docs/Update.md tables them, each from the quickest run that ends so:
+// a caller that waits for the updater reads 0 only for an installation that succeeded.
+TEST(UpdateE2E, EachWayARunEndsHasItsExitCode) {
+    std::string whyNoFullDisk;
+    const std::wstring full = FullDisk(whyNoFullDisk);
+    const struct {
+        const char* name;
+        std::string job;
+        const wchar_t* variable;  // set for the run: "NAME=value"
+        int boxes;   // message boxes answered
+        bool close;  // then the window closed (else the run ends by itself)
+        long code;
+    } cases[] = {
+        {"installed", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 0,
+         false, exit_code::kInstalled},
+        {"closed", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}", nullptr, 0, true, exit_code::kClosed},
+        {"refused", "{\"url\":\"/files/good.exe\",\"host\":\"evil.example\",\"isUpdate\":true}", nullptr, 1,
+         true, exit_code::kRefused},
+        {"download failed", "{\"url\":\"/missing.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 1,
+         true, exit_code::kDownloadFailed},
+        {"proof failed", "{\"url\":\"/files/unsigned.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 1,
+         true, exit_code::kProofFailed},
+        {"installer failed", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}",
+         L"TORVIA_TEST_INSTALLER_EXIT=3", 1, false, exit_code::kInstallerFailed},
+        {"client not started", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}",
+         L"TORVIA_TEST_NO_RECORD=1", 0, false, exit_code::kClientNotStarted},
+        {"no protected copy", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}",
+         L"TORVIA_TEST_ACCESS_VERDICT=writable", 0, false, exit_code::kNoProtectedCopy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool noCopy = c.code == exit_code::kNoProtectedCopy;
+        if (noCopy && full.empty()) {
+            std::printf("%s: not shown here (%s)\n", c.name, whyNoFullDisk.c_str());
+            continue;
+        }
+        ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
+        UpdateRun run(L"exitcode");
+        MachineValue programData(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
+                                 L"Common AppData", REG_EXPAND_SZ);
+        if (noCopy) {
+            ASSERT_TRUE(programData.Point(full));  // no room for the copy
+        }
+        std::wstring name, value;
+        if (c.variable) {
+            const std::wstring v = c.variable;
+            name = v.substr(0, v.find(L'='));
+            value = v.substr(v.find(L'=') + 1);
+            ::SetEnvironmentVariableW(name.c_str(), value.c_str());
+        }
+        run.StartJson(c.job);
+        if (c.variable) ::SetEnvironmentVariableW(name.c_str(), nullptr);
+        for (int i = 0; i < c.boxes; ++i) run.Box();
+        if (c.close) {
+            HWND dlg = run.Dialog();
+            ASSERT_TRUE(dlg);
+            ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+        }
+        EXPECT_EQ(run.WaitNoBox(), c.code);
+    }
+}
+
 }  // namespace
