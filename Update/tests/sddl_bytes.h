@@ -70,37 +70,34 @@ inline std::vector<unsigned char> Sid(const std::wstring& text) {
     return b;
 }
 
-inline uint32_t Rights(const std::wstring& text) {
-    if (text.rfind(L"0x", 0) == 0) return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
-    static const struct {
-        const wchar_t* name;
-        uint32_t mask;
-    } names[] = {{L"FA", 0x1F01FF}, {L"FR", 0x120089},    {L"FW", 0x120116},   {L"FX", 0x1200A0},
-                 {L"GA", 1u << 28}, {L"GR", 0x80000000u}, {L"GW", 0x40000000}, {L"GX", 0x20000000},
-                 {L"SD", 0x10000},  {L"RC", 0x20000},     {L"WD", 0x40000},    {L"WO", 0x80000}};
-    uint32_t mask = 0;
+// Two-letter names, each standing for bits: the bits of every name in `text`.
+struct Named {
+    const wchar_t* name;
+    uint32_t bits;
+};
+template <size_t N>
+uint32_t Bits(const std::wstring& text, const Named (&names)[N], const char* what) {
+    uint32_t bits = 0;
     for (size_t at = 0; at < text.size(); at += 2) {
         bool known = false;
         for (const auto& n : names)
-            if (text.compare(at, 2, n.name) == 0) mask |= n.mask, known = true;
-        if (!known) throw std::runtime_error("unknown right");
+            if (text.compare(at, 2, n.name) == 0) bits |= n.bits, known = true;
+        if (!known) throw std::runtime_error(what);
     }
-    return mask;
+    return bits;
+}
+
+inline uint32_t Rights(const std::wstring& text) {
+    if (text.rfind(L"0x", 0) == 0) return static_cast<uint32_t>(std::stoul(text, nullptr, 16));
+    static const Named names[] = {{L"FA", 0x1F01FF}, {L"FR", 0x120089},    {L"FW", 0x120116},   {L"FX", 0x1200A0},
+                                  {L"GA", 1u << 28}, {L"GR", 0x80000000u}, {L"GW", 0x40000000}, {L"GX", 0x20000000},
+                                  {L"SD", 0x10000},  {L"RC", 0x20000},     {L"WD", 0x40000},    {L"WO", 0x80000}};
+    return Bits(text, names, "unknown right");
 }
 
 inline unsigned char AceFlags(const std::wstring& text) {
-    static const struct {
-        const wchar_t* name;
-        unsigned char flag;
-    } names[] = {{L"OI", 0x1}, {L"CI", 0x2}, {L"NP", 0x4}, {L"IO", 0x8}, {L"ID", 0x10}};
-    unsigned char flags = 0;
-    for (size_t at = 0; at < text.size(); at += 2) {
-        bool known = false;
-        for (const auto& n : names)
-            if (text.compare(at, 2, n.name) == 0) flags |= n.flag, known = true;
-        if (!known) throw std::runtime_error("unknown flag");
-    }
-    return flags;
+    static const Named names[] = {{L"OI", 0x1}, {L"CI", 0x2}, {L"NP", 0x4}, {L"IO", 0x8}, {L"ID", 0x10}};
+    return static_cast<unsigned char>(Bits(text, names, "unknown flag"));
 }
 
 // "(type;flags;rights;;;sid)" as an ACE.

@@ -1311,13 +1311,31 @@ std::wstring FullDisk(std::string& whyNot) {
     return full;
 }
 
+// The program-data folder (which Wine takes from the registry, where only administrators
+// write) pointed at that file system for one scope, and put back after it.
+class ProgramDataOnTheFullDisk {
+public:
+    ProgramDataOnTheFullDisk()
+        : m_full(FullDisk(m_whyNot)),
+          m_value(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Common AppData",
+                  REG_EXPAND_SZ) {}
+    // Empty when the full disk is not usable here (`whyNot` says why).
+    const std::wstring& folder() const { return m_full; }
+    const std::string& whyNot() const { return m_whyNot; }
+    bool Point() { return !m_full.empty() && m_value.Point(m_full); }
+    void Restore() { m_value.Restore(); }
+
+private:
+    std::string m_whyNot;
+    std::wstring m_full;
+    MachineValue m_value;
+};
+
 TEST(UpdateE2E, AFullDiskFailsTheDownload) {
-    std::string whyNot;
-    const std::wstring full = FullDisk(whyNot);
-    if (full.empty()) GTEST_SKIP() << whyNot;
-    MachineValue programData(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                             L"Common AppData", REG_EXPAND_SZ);
-    ASSERT_TRUE(programData.Point(full));
+    ProgramDataOnTheFullDisk programData;
+    const std::wstring& full = programData.folder();
+    if (full.empty()) GTEST_SKIP() << programData.whyNot();
+    ASSERT_TRUE(programData.Point());
     UpdateRun run(L"fulldisk");
     run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
     const std::wstring text = run.AnswerBox();
@@ -1445,12 +1463,10 @@ TEST(UpdateE2E, AProgramUsersCanChangeRunsFromAProtectedCopy) {
 // Where no copy can be made (the program-data folder full), nothing runs: no window, no
 // installer, and the caller is told.
 TEST(UpdateE2E, WithoutAProtectedCopyNothingRuns) {
-    std::string whyNot;
-    const std::wstring full = FullDisk(whyNot);
-    if (full.empty()) GTEST_SKIP() << whyNot;
-    MachineValue programData(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                             L"Common AppData", REG_EXPAND_SZ);
-    ASSERT_TRUE(programData.Point(full));
+    ProgramDataOnTheFullDisk programData;
+    const std::wstring& full = programData.folder();
+    if (full.empty()) GTEST_SKIP() << programData.whyNot();
+    ASSERT_TRUE(programData.Point());
     UpdateRun run(L"nocopy");
     {
         const AccessVerdict verdict(L"writable");
@@ -1468,8 +1484,6 @@ TEST(UpdateE2E, WithoutAProtectedCopyNothingRuns) {
 // The exit codes, as docs/Update.md tables them, each from the quickest run that ends so:
 // a caller that waits for the updater reads 0 only for an installation that succeeded.
 TEST(UpdateE2E, EachWayARunEndsHasItsExitCode) {
-    std::string whyNoFullDisk;
-    const std::wstring full = FullDisk(whyNoFullDisk);
     const struct {
         const char* name;
         std::string job;
@@ -1497,16 +1511,15 @@ TEST(UpdateE2E, EachWayARunEndsHasItsExitCode) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const bool noCopy = c.code == exit_code::kNoProtectedCopy;
-        if (noCopy && full.empty()) {
-            std::printf("%s: not shown here (%s)\n", c.name, whyNoFullDisk.c_str());
+        ProgramDataOnTheFullDisk programData;
+        if (noCopy && programData.folder().empty()) {
+            std::printf("%s: not shown here (%s)\n", c.name, programData.whyNot().c_str());
             continue;
         }
         ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
         UpdateRun run(L"exitcode");
-        MachineValue programData(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                                 L"Common AppData", REG_EXPAND_SZ);
         if (noCopy) {
-            ASSERT_TRUE(programData.Point(full));  // no room for the copy
+            ASSERT_TRUE(programData.Point());  // no room for the copy
         }
         std::wstring name, value;
         if (c.variable) {
