@@ -1488,19 +1488,19 @@ TEST(UpdateE2E, EachWayARunEndsHasItsExitCode) {
         const char* name;
         std::string job;
         const wchar_t* variable;  // set for the run: "NAME=value"
-        int boxes;   // message boxes answered
-        bool close;  // then the window closed (else the run ends by itself)
+        int boxes;                // message boxes answered
+        bool close;               // then the window closed (else the run ends by itself)
         long code;
     } cases[] = {
-        {"installed", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 0,
-         false, exit_code::kInstalled},
+        {"installed", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 0, false,
+         exit_code::kInstalled},
         {"closed", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}", nullptr, 0, true, exit_code::kClosed},
-        {"refused", "{\"url\":\"/files/good.exe\",\"host\":\"evil.example\",\"isUpdate\":true}", nullptr, 1,
-         true, exit_code::kRefused},
-        {"download failed", "{\"url\":\"/missing.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 1,
-         true, exit_code::kDownloadFailed},
-        {"proof failed", "{\"url\":\"/files/unsigned.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 1,
-         true, exit_code::kProofFailed},
+        {"refused", "{\"url\":\"/files/good.exe\",\"host\":\"evil.example\",\"isUpdate\":true}", nullptr, 1, true,
+         exit_code::kRefused},
+        {"download failed", "{\"url\":\"/missing.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 1, true,
+         exit_code::kDownloadFailed},
+        {"proof failed", "{\"url\":\"/files/unsigned.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 1, true,
+         exit_code::kProofFailed},
         {"installer failed", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}",
          L"TORVIA_TEST_INSTALLER_EXIT=3", 1, false, exit_code::kInstallerFailed},
         {"client not started", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}",
