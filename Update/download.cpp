@@ -79,7 +79,8 @@ bool AnnouncedLength(HINTERNET request, unsigned long long& length) {
 
 }  // namespace
 
-DownloadResult DownloadFile(std::wstring host, std::wstring urlPath, const DownloadTarget& target, HWND progress) {
+DownloadResult DownloadFile(std::wstring host, std::wstring urlPath, const DownloadTarget& target, HWND progress,
+                            const std::atomic<bool>* cancel, unsigned long long maxBytes) {
     // The bar starts from 0 on every call, also when the host is then refused.
     ::SendMessageW(progress, PBM_SETRANGE, 0, MAKELPARAM(0, 100));
     ::SendMessageW(progress, PBM_SETPOS, 0, 0);
@@ -150,6 +151,11 @@ DownloadResult DownloadFile(std::wstring host, std::wstring urlPath, const Downl
     unsigned long long announced = 0;
     const bool hasLength = AnnouncedLength(request, announced);
     const DWORD total = announced > 0xFFFFFFFFull ? 0xFFFFFFFFul : static_cast<DWORD>(announced);
+    auto tooLarge = [&](unsigned long long length) {
+        return DownloadResult({DownloadStep::TooLarge, OversizeText(length, maxBytes)}, std::move(held));
+    };
+    // Nothing is written for an installer larger than any this build takes.
+    if (hasLength && announced > maxBytes) return tooLarge(announced);
 
     const HANDLE file = target();
     if (!file || file == INVALID_HANDLE_VALUE) return fail(DownloadStep::CreateFile);
@@ -157,12 +163,16 @@ DownloadResult DownloadFile(std::wstring host, std::wstring urlPath, const Downl
     BYTE buffer[4096];
     unsigned long long received = 0;
     for (;;) {
+        if (cancel && cancel->load()) return DownloadResult({DownloadStep::Cancelled, {}}, std::move(held));
         DWORD available = 0;
         if (!::WinHttpQueryDataAvailable(request, &available)) return fail(DownloadStep::QueryData);
         if (available == 0) break;  // the end of the body
         DWORD got = 0;
         if (!::WinHttpReadData(request, buffer, available < sizeof(buffer) ? available : sizeof(buffer), &got))
             return fail(DownloadStep::Read);
+        // A body that does not end (none announced, or more than announced) stops at the
+        // limit, before a byte past it is written.
+        if (got > maxBytes - received) return tooLarge(0);
         DWORD written = 0;
         if (!::WriteFile(file, buffer, got, &written, nullptr)) return fail(DownloadStep::Write);
         if (written != got) return fail(DownloadStep::Write, ERROR_DISK_FULL);

@@ -3,6 +3,7 @@
 // moving the progress control as it goes. It shows nothing itself: a failure comes
 // back to the install flow, which tells the user.
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <windows.h>
 
 #include "failure_text.h"
+#include "update_settings.h"
 
 namespace update {
 
@@ -48,10 +50,15 @@ private:
 // null, with the thread's last error saying why.
 using DownloadTarget = std::function<HANDLE()>;
 
-// GETs `urlPath` (the installer's path on the host) from `host` (connecting to the name the allow-list checked) into the file
-// `target` creates, with the progress protocol on `progress`. Succeeds only when the
-// answer was 200, every read and write succeeded, and as many bytes arrived as the
-// answer announced (when it announced a length).
-DownloadResult DownloadFile(std::wstring host, std::wstring urlPath, const DownloadTarget& target, HWND progress);
+// GETs `urlPath` (the installer's path on the host) from `host` (connecting to the name
+// the allow-list checked) into the file `target` creates, with the progress protocol on
+// `progress`. Succeeds only when the answer was 200, every read and write succeeded, as
+// many bytes arrived as the answer announced (when it announced a length), and no more
+// than `maxBytes`: a longer announced length is refused before the file is created, a
+// body that grows past it stops the download. Once `cancel` (when given) is set, the
+// download stops after the block it is reading (step Cancelled).
+DownloadResult DownloadFile(std::wstring host, std::wstring urlPath, const DownloadTarget& target, HWND progress,
+                            const std::atomic<bool>* cancel = nullptr,
+                            unsigned long long maxBytes = settings::kMaxInstallerBytes);
 
 }  // namespace update

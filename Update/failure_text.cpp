@@ -22,13 +22,16 @@ const wchar_t* ErrorFormat(DownloadStep step) {
     case DownloadStep::QueryData: return L"WinHttpQueryDataAvailable failed (0x%.8X)\n";
     case DownloadStep::Read: return L"WinHttpReadData failed (0x%.8X)\n";
     case DownloadStep::Write: return L"WriteFile failed (0x%.8X)\n";
-    case DownloadStep::HostRefused: break;
+    case DownloadStep::HostRefused:
+    case DownloadStep::TooLarge:
+    case DownloadStep::Cancelled: break;
     }
     return nullptr;
 }
 }  // namespace
 
 std::wstring DownloadFailureText(DownloadStep step, unsigned error, std::wstring_view refused) {
+    if (step == DownloadStep::Cancelled || step == DownloadStep::TooLarge) return {};
     const wchar_t* format = ErrorFormat(step);
     if (!format) return L"Update host not allowed: " + std::wstring(refused);
     wchar_t text[64];
@@ -40,6 +43,16 @@ std::wstring IncompleteDownloadText(unsigned long long received, unsigned long l
     wchar_t text[96];
     std::swprintf(text, sizeof(text) / sizeof(text[0]), L"Download incomplete: %llu of %llu bytes\n", received,
                   announced);
+    return text;
+}
+
+std::wstring OversizeText(unsigned long long announced, unsigned long long limit) {
+    wchar_t text[128];
+    if (announced != 0)
+        std::swprintf(text, sizeof(text) / sizeof(text[0]),
+                      L"Download refused: the installer is %llu bytes, more than %llu\n", announced, limit);
+    else
+        std::swprintf(text, sizeof(text) / sizeof(text[0]), L"Download stopped: more than %llu bytes\n", limit);
     return text;
 }
 
@@ -58,10 +71,35 @@ std::wstring InstallerFailedText(unsigned long exitCode) {
     return text;
 }
 
+std::wstring InstallerNotStartedText(unsigned long error) {
+    wchar_t text[64];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]), L"Installer could not be started (0x%.8lX)\n", error);
+    return text;
+}
+
+std::wstring LinkedInstallDirText(std::wstring_view link) {
+    return L"无效的目录：“" + std::wstring(link) + L"”是符号链接或联接点，请重新选择";
+}
+
+std::wstring InvalidInstallLocationText(std::wstring_view location) {
+    return L"客户端的安装位置无效：" + std::wstring(location);
+}
+
+std::wstring LinkedInstallLocationText(std::wstring_view link) {
+    return L"客户端的安装位置无效：“" + std::wstring(link) + L"”是符号链接或联接点";
+}
+
 std::wstring ClientNotStartedText(unsigned long error) {
     wchar_t text[128];
     std::swprintf(text, sizeof(text) / sizeof(text[0]),
                   L"Client not started: no desktop shell to start it as the signed-in user (0x%.8lX)\n", error);
+    return text;
+}
+
+std::wstring ShellNoAnswerText(unsigned seconds) {
+    wchar_t text[128];
+    std::swprintf(text, sizeof(text) / sizeof(text[0]),
+                  L"Client not started: the desktop shell did not answer within %u seconds\n", seconds);
     return text;
 }
 

@@ -23,6 +23,9 @@ enum class DownloadStep {
     QueryData,    // WinHttpQueryDataAvailable during the transfer
     Read,         // WinHttpReadData
     Write,        // writing the file (a full disk)
+    TooLarge,     // more than the largest installer allowed: announced, or received (its text is
+                  // OversizeText's)
+    Cancelled,    // the window was closed: nothing to tell
 };
 
 // The message of a failed download. HostRefused names `refused` (the host, or the whole
@@ -32,6 +35,10 @@ enum class DownloadStep {
 std::wstring DownloadFailureText(DownloadStep step, unsigned error, std::wstring_view refused);
 // The message of a download that ended with another byte count than the server announced.
 std::wstring IncompleteDownloadText(unsigned long long received, unsigned long long announced);
+// The message of an installer larger than `limit` bytes: the length the server announced
+// (refused before anything was written), or, when none was announced (`announced` 0), a
+// body that grew past the limit.
+std::wstring OversizeText(unsigned long long announced, unsigned long long limit);
 
 // The proof of the installer that failed.
 enum class ProofFailure {
@@ -51,8 +58,21 @@ const wchar_t* ProofFailureText(ProofFailure failure, ProofRound round);
 
 // The message of an installer that ended with a non-zero exit code.
 std::wstring InstallerFailedText(unsigned long exitCode);
+// The message of an installer that could not be started; `error` is the system error
+// code, as 8 upper-case hexadecimal digits.
+std::wstring InstallerNotStartedText(unsigned long error);
+// The message of an install directory that is, or lies under, a link (`link`, the part
+// that is one): the user chooses again.
+std::wstring LinkedInstallDirText(std::wstring_view link);
+// The messages of a recorded install location that is not a fully qualified folder
+// (`location`, as recorded), or that is or lies under a link (`link`).
+std::wstring InvalidInstallLocationText(std::wstring_view location);
+std::wstring LinkedInstallLocationText(std::wstring_view link);
+
 // The message when the client could not be started for the signed-in user (no desktop
 // shell to ask); `error` is the HRESULT, as 8 upper-case hexadecimal digits.
 std::wstring ClientNotStartedText(unsigned long error);
+// The message when the desktop shell did not take the client's start within `seconds`.
+std::wstring ShellNoAnswerText(unsigned seconds);
 
 }  // namespace update

@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 
@@ -42,19 +41,38 @@ struct InstallContext {
     // run and the client started (then the program ends): the dialog refuses to close
     // meanwhile, as its hidden close button does. Cleared when a check fails.
     std::atomic<bool> installing{false};
+    // Set by the dialog's thread when the window was closed: the download stops after the
+    // block it is reading, and its partial file and folder go.
+    std::atomic<bool> cancelled{false};
 };
 
+// How long a closed window waits for the flow to take away what it downloaded (the
+// flow's message box, if one is shown, is answered for it) before the program ends
+// anyway; a partial file goes with the program then, its empty folder with the next run.
+constexpr DWORD kFlowStopDeadlineMs = 10000;
+
+// After the window was closed: tells the flow to stop and waits for its thread (at most
+// kFlowStopDeadlineMs).
+void StopInstallFlow(InstallContext& context, const appframe::WorkerThread& thread);
+
 // Starts the flow on its worker thread, which shares `context` with the caller. The
-// flow returns after a failure (its message box answered); after the installer has run
-// it ends the process: with exit code 0, or with the installer's own exit code when
-// that was not 0. The worker's thread, or null when it could not start.
+// flow returns after a failure (its message box answered, its exit code recorded for
+// the end of the run); after the installer has run it ends the process with the run's
+// exit code (exit_code.h). The worker's thread, or null when it could not start.
 std::unique_ptr<appframe::WorkerThread> StartInstallFlow(const std::shared_ptr<InstallContext>& context);
 
-// Starts `commandLine` with no window and its output into a pipe, and returns once
-// the pipe has been drained (the program and everything that inherited its output
-// have ended) and the program has ended: its exit code, or nothing when it could not
-// be started.
-std::optional<DWORD> RunHiddenProcess(const std::wstring& commandLine);
+// How a program started by RunHiddenProcess ended.
+struct ProcessEnd {
+    bool started = false;
+    DWORD code = 0;  // its exit code; when it could not be started, the system error code
+};
+
+// Starts `commandLine` with no window and its output into a pipe, in `currentFolder`
+// with the environment block `environment` (installer_environment.h), and returns once
+// the pipe has been drained (the program and everything that inherited its output have
+// ended) and the program has ended.
+ProcessEnd RunHiddenProcess(const std::wstring& commandLine, const std::wstring& currentFolder,
+                            const std::wstring& environment);
 
 // Ends the updater with `exitCode` without running destructors or run-time clean-up
 // under another live thread of it.

@@ -29,14 +29,27 @@ public:
     DWORD CreateFolder();
     // Creates the installer "VELA_<pid>_<tick>.exe" in the folder (it must not exist),
     // open for reading and writing, reading shared: the handle the download writes
-    // through. Null on failure (the thread's last error says why).
+    // through. Until HoldForStart it is marked for deletion, so a download the program
+    // does not finish (the window closed, the process ended) leaves no partial file.
+    // Null on failure (the thread's last error says why).
     HANDLE CreateInstallerFile();
+    // The same for a file of another name (the program's own copy, protected_storage.h).
+    HANDLE CreateFileNamed(const std::wstring& name);
 
-    // The installer file's handle (the one the proofs read), and its path.
+    // The installer file's handle (the one the proofs read), its path, and its folder.
     HANDLE file() const { return m_file.get(); }
     const std::wstring& path() const { return m_path; }
+    const std::wstring& folder() const { return m_folderPath; }
 
-    // Gives up write access without ever letting go of the file: reopened for reading
+    // Creates "temp" in the folder, with the folder's access list: the installer's TEMP
+    // and TMP. 0, or the system error code.
+    DWORD CreateTempFolder();
+    const std::wstring& tempFolder() const { return m_tempPath; }
+    // Removes it with whatever the installer left in it.
+    void RemoveTempFolder();
+
+    // Keeps the file (its mark for deletion taken back), then gives up write access
+    // without ever letting go of it: reopened for reading
     // (writing still shared, as the writer is open), the writer closed, then reopened
     // for reading and deleting with only reading shared. False when another holder is
     // in the way of the last step (a handle or a mapped view that can write): the file
@@ -48,14 +61,22 @@ public:
 
     // Deletes the file through its handle, then lets go of the folder and removes it.
     void Discard();
-    // Lets go of both; the file and its folder stay (a successful installation).
-    void Release();
+    // Lets go of both; the file and its folder stay. With `installed`, the folder is
+    // marked as the one of a successful installation (RemoveEarlierRuns keeps the last).
+    void Release(bool installed = false);
+
+    // Removes the folders earlier runs left in the program-data folder: only folders of
+    // this store's kind (its name, no link, nobody but administrators able to change
+    // them), and of those all but the last one marked as a successful installation's.
+    // Folders another run still holds are left alone.
+    static void RemoveEarlierRuns();
 
 private:
     wincore::UniqueHandle m_folder;
     wincore::UniqueHandle m_file;
     std::wstring m_folderPath;
     std::wstring m_path;
+    std::wstring m_tempPath;
 };
 
 }  // namespace update

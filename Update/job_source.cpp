@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include "appframe/app.h"
+#include "exit_code.h"
+#include "failure_text.h"
 #include "host_policy.h"
 #include "install_location.h"
 #include "message_box.h"
@@ -17,12 +19,15 @@ namespace {
 void ReadCommandLineJob(const std::wstring& commandLine, UpdateJob& job) {
     JobJson json;
     if (!ReadJobJson(wincore::WideToUtf8(commandLine), json)) {
-        ShowMessage(L"cmdLine parse failed (0x%.8X)\n", ::GetLastError());
+        const DWORD error = ::GetLastError();
+        RecordFailure(ExitCode::Refused);
+        ShowMessage(L"cmdLine parse failed (0x%.8X)\n", error);
         return;
     }
     job.urlPath = wincore::Utf8ToWide(json.url);
     job.host = wincore::Utf8ToWide(json.host);
     if (!IsHostAllowedByBuild(job.host)) {
+        RecordFailure(ExitCode::Refused);
         ShowMessage(L"Update host not allowed: %ls", job.host.c_str());
         job.host.clear();
         return;
@@ -33,19 +38,31 @@ void ReadCommandLineJob(const std::wstring& commandLine, UpdateJob& job) {
     job.isUpdate = json.isUpdate;
 }
 
+// The message of an uninstall entry that cannot be used; empty for none.
+std::wstring LookupMessage(InstallLocationLookup lookup, const std::wstring& location, const std::wstring& link) {
+    switch (lookup) {
+    case InstallLocationLookup::Found:
+    case InstallLocationLookup::Missing: return {};  // not installed: no message
+    case InstallLocationLookup::NotQualified: return InvalidInstallLocationText(location);
+    case InstallLocationLookup::Linked: return LinkedInstallLocationText(link);
+    case InstallLocationLookup::AccessDenied: return L"请使用管理员身份运行";
+    case InstallLocationLookup::OpenFailed: return L"注册表读取错误1";
+    case InstallLocationLookup::LocationUnreadable: return L"注册表读取错误3";
+    case InstallLocationLookup::VersionUnreadable: return L"注册表读取错误4";
+    }
+    return {};
+}
+
 // The installed client (32-bit registry view, then 64-bit view): found, it is updated.
 void ReadInstalledClientJob(UpdateJob& job) {
-    std::wstring location;
-    switch (LookUpInstallLocation(location)) {
-    case InstallLocationLookup::Found:
+    std::wstring location, link;
+    const InstallLocationLookup lookup = LookUpInstallLocation(location, &link);
+    if (lookup == InstallLocationLookup::Found) {
         job.installLocation = location;
         job.isUpdate = true;
-        break;
-    case InstallLocationLookup::Missing: break;  // not installed: no message
-    case InstallLocationLookup::AccessDenied: ShowMessage(L"%ls", L"请使用管理员身份运行"); break;
-    case InstallLocationLookup::OpenFailed: ShowMessage(L"%ls", L"注册表读取错误1"); break;
-    case InstallLocationLookup::LocationUnreadable: ShowMessage(L"%ls", L"注册表读取错误3"); break;
-    case InstallLocationLookup::VersionUnreadable: ShowMessage(L"%ls", L"注册表读取错误4"); break;
+    } else if (const std::wstring text = LookupMessage(lookup, location, link); !text.empty()) {
+        RecordFailure(ExitCode::Refused);  // an entry that names no usable job
+        ShowMessage(L"%ls", text.c_str());
     }
 }
 

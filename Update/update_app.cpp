@@ -5,9 +5,12 @@
 #include <commctrl.h>
 
 #include "appframe/app.h"
+#include "exit_code.h"
 #include "install.h"
 #include "message_box.h"
+#include "protected_storage.h"
 #include "update_dlg.h"
+#include "user_start.h"
 
 namespace update {
 
@@ -15,9 +18,16 @@ class CUpdateApp : public appframe::App {
 public:
     CUpdateApp() { m_dwRestartManagerSupportFlags = appframe::kRestartOnly; }
     BOOL InitInstance() override;
+    // The run's exit code when the window was closed (exit_code.h); a finished
+    // installation ends the program from the flow instead.
+    int ExitInstance() override { return static_cast<int>(OutcomeOnClose()); }
 };
 
 BOOL CUpdateApp::InitInstance() {
+    // First of all: from storage only administrators can change, or not at all (before
+    // any DLL beside the program could be taken, any window or COM).
+    RunFromProtectedStorage();
+    InitComSecurity();  // before anything of the program uses COM
     InitMessages();
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES};
     ::InitCommonControlsEx(&icc);
@@ -29,9 +39,15 @@ BOOL CUpdateApp::InitInstance() {
     dlg.DoModal();
     m_pMainWnd = nullptr;
     // Closed while the install flow still runs (a download, a message box of its own):
-    // the program ends here, before the dialog's destructor and the run-time's clean-up,
-    // which would otherwise run while the flow goes on.
-    if (dlg.InstallFlowRunning()) EndProcess(0);
+    // the flow is stopped (its partial download goes), and the program ends here, before
+    // the dialog's destructor and the run-time's clean-up, which would otherwise run while
+    // a flow that did not stop in time goes on.
+    if (dlg.InstallFlowRunning()) {
+        dlg.StopInstallFlow();
+        EndProcess(static_cast<UINT>(OutcomeOnClose()));
+    }
+    // The same for a request to the shell that has not ended (the agreement page's).
+    if (ShellRequestPending()) EndProcess(static_cast<UINT>(OutcomeOnClose()));
     return FALSE;
 }
 

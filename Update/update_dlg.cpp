@@ -8,9 +8,11 @@
 
 #include <commctrl.h>
 #include <shlobj.h>
-#include <shlwapi.h>
+#include <knownfolders.h>
 
 #include "about_dlg.h"
+#include "failure_text.h"
+#include "folder_check.h"
 #include "folder_picker.h"
 #include "install.h"
 #include "job_source.h"
@@ -21,6 +23,7 @@
 #include "update_settings.h"
 #include "user_start.h"
 #include "version_resource.h"
+#include "wincore/com.h"
 
 namespace update {
 
@@ -29,6 +32,27 @@ namespace {
 std::wstring ProgramCommandLine() {
     const appframe::App* app = appframe::App::Current();
     return app ? app->m_lpCmdLine : std::wstring();
+}
+
+// The directory box's text, whole.
+std::wstring BoxText(HWND box) {
+    const int length = ::GetWindowTextLengthW(box);
+    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+// The program-files folder of this build's width, as the system knows it (never the
+// caller's environment): where the client is installed unless the user chooses.
+std::wstring DefaultInstallDir() {
+#ifdef _WIN64
+    const KNOWNFOLDERID& folder = FOLDERID_ProgramFiles;
+#else
+    const KNOWNFOLDERID& folder = FOLDERID_ProgramFilesX86;
+#endif
+    wincore::UniqueCoTaskMem<PWSTR> path;
+    if (FAILED(::SHGetKnownFolderPath(folder, 0, nullptr, path.put())) || !path) return {};
+    return path.get();
 }
 }  // namespace
 
@@ -120,9 +144,8 @@ BOOL CUpdateDlg::OnInitDialog() {
 
     CheckOwnFileVersion();
 
-    wchar_t programFiles[261] = {};
-    const DWORD n = ::GetEnvironmentVariableW(L"ProgramFiles", programFiles, 261);
-    if (n > 0 && n <= 260) ::SetDlgItemTextW(m_hWnd, IDC_EDIT_INSTALL_DIR, programFiles);
+    if (const std::wstring programFiles = DefaultInstallDir(); !programFiles.empty())
+        ::SetDlgItemTextW(m_hWnd, IDC_EDIT_INSTALL_DIR, programFiles.c_str());
 
     if (m_job.isUpdate) OnInstall();
     return TRUE;
@@ -149,37 +172,22 @@ void CUpdateDlg::PlaceControls() {
     }
 }
 
-void CUpdateDlg::OnDestroy() {
-    // The worker keeps its own copy of the job and talks only to window handles, so
-    // nothing is to be done for it here; the dialog object may go away freely.
-    m_install.reset();
-}
-
-namespace {
-// The directory box as the installation directory: its text made a full path, or
-// empty when it cannot be one. A double quote is refused outright: the directory goes
-// into the installer's command line between double quotes.
-std::wstring FullInstallDir(HWND box) {
-    const int length = ::GetWindowTextLengthW(box);
-    std::wstring text(static_cast<size_t>(length > 0 ? length : 0) + 1, L'\0');
-    text.resize(static_cast<size_t>(::GetWindowTextW(box, text.data(), static_cast<int>(text.size()))));
-    if (text.empty() || !InstallBoxTextIsSafe(text)) return {};
-    wchar_t full[MAX_PATH] = {};
-    const DWORD n = ::GetFullPathNameW(text.c_str(), MAX_PATH, full, nullptr);
-    if (n == 0 || n >= MAX_PATH) return {};
-    return full;
-}
-}  // namespace
-
 void CUpdateDlg::OnInstall() {
     // The flow runs once per run: a second request (a queued click, the automatic
     // start) while it runs is ignored.
     if (m_pInstallThread) return;
-    const std::wstring dir = FullInstallDir(GetDlgItem(IDC_EDIT_INSTALL_DIR));
-    if (dir.empty() || (!::PathIsDirectoryW(dir.c_str()) && !::PathIsRootW(dir.c_str()))) {
+    // A fully qualified existing directory (a bare drive is its root) with no link on the
+    // way to it; the user can correct anything else and press again.
+    const InstallDirCheck check = CheckInstallDir(BoxText(GetDlgItem(IDC_EDIT_INSTALL_DIR)));
+    if (check.result == InstallDirCheck::Result::Invalid) {
         appframe::AppMessageBox(L"无效的目录，请重新选择", MB_OK);
         return;
     }
+    if (check.result == InstallDirCheck::Result::Linked) {
+        appframe::AppMessageBox(LinkedInstallDirText(check.link), MB_OK);
+        return;
+    }
+    const std::wstring& dir = check.folder;
     if (!m_bCollapsed) SetOptionsCollapsed(true);
 
     m_progress.ShowWindow(SW_SHOW);
@@ -198,6 +206,10 @@ void CUpdateDlg::OnInstall() {
 
     m_install = std::make_shared<InstallContext>(m_job, dir, m_hWnd, m_progress.GetSafeHwnd());
     m_pInstallThread = StartInstallFlow(m_install);
+}
+
+void CUpdateDlg::StopInstallFlow() {
+    if (m_install && m_pInstallThread) update::StopInstallFlow(*m_install, *m_pInstallThread);
 }
 
 LRESULT CUpdateDlg::OnInstalling(WPARAM, LPARAM) {
@@ -246,8 +258,9 @@ void CUpdateDlg::OnAgreement() {
     m_btnAgreement.Invalidate();
     m_btnInstall.Invalidate();
     // Opened by the user's own shell, not by this elevated program: the browser runs at
-    // the user's level. Without a desktop shell the page is not opened at all.
-    StartForSignedInUser(settings::kAgreementUrl, L"");
+    // the user's level. Without a desktop shell the page is not opened at all. The window
+    // does not wait for the shell's answer.
+    StartForSignedInUser(settings::kAgreementUrl, L"", 0);
 }
 
 void CUpdateDlg::OnMinimize() { PostMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0); }

@@ -39,6 +39,8 @@ public:
 
     // True while the install flow's worker thread has not ended.
     bool InstallFlowRunning() const { return m_pInstallThread && !m_pInstallThread->Join(0); }
+    // After the modal loop: stops a flow that still runs (install.h, StopInstallFlow).
+    void StopInstallFlow();
 
     APPFRAME_DECLARE_MESSAGE_MAP()
 
@@ -48,7 +50,6 @@ protected:
     void OnOK() override;
     // Refused while the installer is being proved and run.
     void OnCancel() override;
-    void OnDestroy() override;
 
     // Controls of template 102, bound by subclassing.
     CxProgressCtrl m_progress;

@@ -11,6 +11,7 @@ using std::min;
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include "controls/skin_font.h"
 #include "skin/dialog_layout.h"
 #include "skin/progress_layout.h"
 #include "wincore/unique_resource.h"
@@ -42,19 +43,18 @@ LRESULT CUpdateDlg::OnPaint(WPARAM, LPARAM) {
             g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
             if (m_pBackground) g.DrawImage(m_pBackground.get(), 0, 0, 0, 0, m_nWidth, m_nHeight, Gdiplus::UnitPixel);
             // The font is made once: looking a family up by name costs more than the
-            // whole rest of the paint.
-            if (!m_pVersionFont) {
-                Gdiplus::FontFamily family(L"新宋体");
-                m_pVersionFont =
-                    std::make_unique<Gdiplus::Font>(&family, static_cast<Gdiplus::REAL>(update_skin::kVersionTextSize),
-                                                    Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
-            }
+            // whole rest of the paint. A system without the skin's family draws the
+            // text in one it has.
+            if (!m_pVersionFont)
+                m_pVersionFont = MakeSkinFont(kSkinFontFamily, static_cast<float>(update_skin::kVersionTextSize),
+                                              Gdiplus::FontStyleBold);
             g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
             Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
-            g.DrawString(m_job.version.c_str(), -1, m_pVersionFont.get(),
-                         Gdiplus::PointF(static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.x),
-                                         static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.y)),
-                         &white);
+            if (m_pVersionFont)
+                g.DrawString(m_job.version.c_str(), -1, m_pVersionFont.get(),
+                             Gdiplus::PointF(static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.x),
+                                             static_cast<Gdiplus::REAL>(update_skin::kVersionTextOrigin.y)),
+                             &white);
         }
         Gdiplus::Graphics screen(dc);
         screen.DrawImage(&buffer, 0, 0);

@@ -4,6 +4,8 @@
 
 #include <json/json.h>
 
+#include "install_dir.h"
+
 namespace update {
 namespace {
 
@@ -170,19 +172,9 @@ std::wstring InstallerCommandLine(const std::wstring& installerPath, bool isUpda
     return line + L" /NORESTART";
 }
 
-namespace {
-// "X:\..." or "\\server\share...": a folder that names its drive or server, so that
-// nobody's current directory decides where it is.
-bool IsFullPath(const std::wstring& path) {
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
-        return (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
-    return path.size() > 2 && path[0] == L'\\' && path[1] == L'\\';
-}
-}  // namespace
-
 std::wstring ClientDirectory(bool isUpdate, const std::wstring& recordedLocation, const std::wstring& installDir) {
     const std::wstring& dir = isUpdate ? recordedLocation : installDir;
-    return IsFullPath(dir) ? dir : std::wstring();
+    return IsFullyQualifiedFolder(dir) ? dir : std::wstring();
 }
 
 std::wstring ClientProgram(const std::wstring& clientDirectory) { return clientDirectory + L"\\VELA.exe"; }

@@ -67,14 +67,17 @@ LRESULT CxProgressCtrl::OnPaint(WPARAM, LPARAM) {
                    static_cast<float>(p.bar.height), update_skin::kBarRadius, Gdiplus::Color(update_skin::kBarTrack),
                    Gdiplus::Color(update_skin::kBarFill), p.fraction);
 
-    if (p.draw_text) {
-        Gdiplus::FontFamily family(L"新宋体");
-        Gdiplus::Font font(&family, static_cast<Gdiplus::REAL>(update_skin::kProgressTextSize),
-                           Gdiplus::FontStyleRegular, Gdiplus::UnitPixel);
+    if (p.draw_text && (!m_pFont || m_fontMadeFor != m_fontFamily)) {
+        // Looking a family up by name costs more than the rest of the paint: once.
+        m_pFont = MakeSkinFont(m_fontFamily.c_str(), static_cast<float>(update_skin::kProgressTextSize),
+                               Gdiplus::FontStyleRegular);
+        m_fontMadeFor = m_fontFamily;
+    }
+    if (p.draw_text && m_pFont) {
         Gdiplus::SolidBrush white(Gdiplus::Color(0xFFFFFFFF));
         g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
         g.DrawString(
-            p.text.c_str(), static_cast<INT>(p.text.size()), &font,
+            p.text.c_str(), static_cast<INT>(p.text.size()), m_pFont.get(),
             Gdiplus::PointF(static_cast<Gdiplus::REAL>(p.text_origin.x), static_cast<Gdiplus::REAL>(p.text_origin.y)),
             &white);
     }

@@ -299,6 +299,33 @@ void ExpectRect(const RECT& rc, const update_skin::Rect& want, const char* what)
     EXPECT_EQ(rc.bottom - rc.top, want.height) << what;
 }
 
+// On a system without the skin's family ("新宋体"; under Wine the prefix's replacement of it
+// taken away for the run, which each process reads as it starts) the version text still
+// shows, in a family the system has, at its place.
+TEST(UpdateDialog, TheVersionShowsWithoutTheSkinsFontFamily) {
+    wincore::UniqueHKey replacements;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Fonts\\Replacements", 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                        replacements.put()) != ERROR_SUCCESS)
+        GTEST_SKIP() << "no Wine font replacements to take away";
+    wchar_t saved[256] = {};
+    DWORD size = sizeof(saved), type = 0;
+    if (::RegQueryValueExW(replacements.get(), L"新宋体", nullptr, &type, reinterpret_cast<BYTE*>(saved), &size) !=
+        ERROR_SUCCESS)
+        GTEST_SKIP() << "the prefix has no replacement of the family";
+    ASSERT_EQ(::RegDeleteValueW(replacements.get(), L"新宋体"), ERROR_SUCCESS);
+    struct PutBack {
+        HKEY key;
+        const wchar_t* value;
+        DWORD type, size;
+        ~PutBack() { ::RegSetValueExW(key, L"新宋体", 0, type, reinterpret_cast<const BYTE*>(value), size); }
+    } putBack{replacements.get(), saved, type, size};
+    DialogRun run(kChoosingJob);
+    ASSERT_TRUE(run.dlg());
+    const Image shot = run.Shot();
+    Save(shot, L"choosing_without_the_family");
+    EXPECT_GT(WhitePixels(shot, 109, 16, 90, 18), 20) << "no version text";
+}
+
 TEST(UpdateDialog, BorderlessRoundedCentredWithBackgroundAndVersion) {
     DialogRun run(kChoosingJob);
     ASSERT_TRUE(run.dlg());
@@ -703,7 +730,8 @@ TEST(UpdateDialog, EmptyStaticsLieOutsideAndChildrenAreClipped) {
 
 // Keyboard and system commands: Enter is the hidden default button (a folder picker;
 // cancelled, it says the directory is invalid), the browse button's picker cancelled
-// changes nothing, the minimize button makes the window iconic, Esc closes it.
+// changes nothing, the minimize button makes the window iconic, Esc closes it (exit code 1:
+// closed by the user).
 TEST(UpdateDialog, EnterBrowseMinimizeAndEscape) {
     DialogRun run(kChoosingJob);
     ASSERT_TRUE(run.dlg());
@@ -741,9 +769,9 @@ TEST(UpdateDialog, EnterBrowseMinimizeAndEscape) {
 
     ::PostMessageW(run.dlg(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(::WaitForSingleObject(run.process(), 15000), WAIT_OBJECT_0) << "Esc closes the dialog";
-    DWORD code = 1;
+    DWORD code = 0;
     ::GetExitCodeProcess(run.process(), &code);
-    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(code, 1u) << "closed by the user";
 }
 
 }  // namespace

@@ -58,11 +58,20 @@ TEST(DownloadFailureText, IncompleteNamesBothCounts) {
     EXPECT_EQ(update::IncompleteDownloadText(5000000000ull, 0), L"Download incomplete: 5000000000 of 0 bytes\n");
 }
 
+TEST(DownloadFailureText, OversizeAnnouncedOrReceived) {
+    EXPECT_EQ(update::OversizeText(8589934592ull, 134217728ull),
+              L"Download refused: the installer is 8589934592 bytes, more than 134217728\n");
+    EXPECT_EQ(update::OversizeText(0, 1073741824ull), L"Download stopped: more than 1073741824 bytes\n");
+}
+
 TEST(InstallFailureText, InstallerExitCodeAndClientStart) {
     EXPECT_EQ(update::InstallerFailedText(2), L"Installer failed with exit code 2");
     EXPECT_EQ(update::InstallerFailedText(0xC0000005ul), L"Installer failed with exit code 3221225477");
+    EXPECT_EQ(update::InstallerNotStartedText(193), L"Installer could not be started (0x000000C1)\n");
     EXPECT_EQ(update::ClientNotStartedText(0x80040154ul),
               L"Client not started: no desktop shell to start it as the signed-in user (0x80040154)\n");
+    EXPECT_EQ(update::ShellNoAnswerText(15),
+              L"Client not started: the desktop shell did not answer within 15 seconds\n");
 }
 
 }  // namespace

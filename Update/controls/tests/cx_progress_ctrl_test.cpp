@@ -143,6 +143,22 @@ TEST_F(ProgressTest, FillIndicatorAndTextFollowThePosition) {
     Save(testsupport::CaptureWindow(dlg.hwnd, true), L"dialog_installing");
 }
 
+// A system without the skin's font family (a Windows without the Chinese fonts) still shows
+// the percentage and the caption: in a family it has, at the same places.
+TEST_F(ProgressTest, TextShowsWhenTheFamilyIsMissing) {
+    dlg.progress.m_fontFamily = L"No Such Family On Any System";
+    for (const auto& [pos, caption] : {std::pair{42, L""}, std::pair{100, L"正在安装程序..."}}) {
+        SCOPED_TRACE(testing::Message() << "position " << pos);
+        dlg.progress.m_strCaption = caption;
+        dlg.progress.Invalidate();
+        SendFromWorker(dlg.progress, PBM_SETPOS, static_cast<WPARAM>(pos), 0);
+        const Image shot = Shot(dlg.progress);
+        const int tx = shot.width / 2 + (pos >= 100 ? -90 : -10);
+        EXPECT_GT(TextPixels(shot, tx, shot.width), 40) << "no text drawn";
+        EXPECT_GE(FirstTextColumn(shot), tx);
+    }
+}
+
 TEST(DrawRoundedBar, FillsTrackAndFillExactlyAsComputed) {
     wincore::GdiplusSession gdiplus;
     Gdiplus::Bitmap bmp(200, 30, PixelFormat32bppARGB);

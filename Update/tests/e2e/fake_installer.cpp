@@ -1,5 +1,6 @@
 // A stand-in for the client's installer, signed at test time like the real one.
-// It records its command line and whether its own file was tampered with, tries to
+// It records its command line, its current folder and TEMP/TMP, and whether its own file
+// was tampered with, tries to
 // change the file it was started from (the updater must be holding it so that nobody
 // can), "installs" the client program VELA.exe into the target directory (the
 // /DIR="..." switch, else the directory in TORVIA_TEST_TARGET) and, as the real
@@ -73,6 +74,11 @@ void WriteText(const std::wstring& path, const std::wstring& text) {
 
 int wmain() {
     Log(std::wstring(L"installer cmdline=") + ::GetCommandLineW());
+    // Where it was started, and where it would unpack what it runs.
+    wchar_t cwd[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    Log(L"installer cwd=" + std::wstring(cwd) + L" temp=" + Env(L"TEMP") + L" tmp=" + Env(L"TMP") + L" drive-u=" +
+        Env(L"=U:"));
 
     wchar_t self[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, self, MAX_PATH);

@@ -2,7 +2,8 @@
 # The updater tests' local update service.
 #   service.sh start <state dir> <bin dir>: test CAs and certificates (made once),
 #     the installers signed every way the tests need, the test CA trusted inside this
-#     checkout's Wine prefix only, drive U: for the drive-root test, the share
+#     checkout's Wine prefix only, drive U: for the drive-root test (with two links on
+#     it), the share
 #     \\evil-host\share for the tests' network folders, the full disk of the checkout's
 #     services (tools/services.sh) as full-disk/ for the write-error test, and the HTTPS
 #     server on 127.0.0.1:443 in the background, inside the checkout's network namespace
@@ -57,6 +58,9 @@ sign signer good.exe
 sign signer-case case.exe
 sign signer-other other.exe
 sign signer-rogue rogue.exe
+# A library signed by the publisher: it passes both proofs and cannot be started.
+osslsigncode sign -certs signer.chain.pem -key signer.key -h sha256 -n "VELA Setup" \
+  -in "$bin/../dll-markers/version.dll" -out served/library.exe >/dev/null
 cp served/good.exe served/tampered.exe
 size=$(stat -c %s served/good.exe)
 printf '\x5A' | dd of=served/tampered.exe bs=1 seek=$((size / 3)) conv=notrunc status=none
@@ -70,6 +74,13 @@ md5sum served/good.exe | cut -d' ' -f1 > served/good.md5
 source "$here/../../../tools/wine-env.sh"  # the namespace wine-run may just have made
 mkdir -p "$state/drive-u"
 ln -sfn "$state/drive-u" "$WINEPREFIX/dosdevices/u:"
+# Links on drive U: for the install-directory tests (Wine shows a Unix symbolic link as a
+# reparse point; it cannot make one itself): U:\linked-folder, and a VELA folder that is one.
+mkdir -p "$state/link-target/inside" "$state/drive-u/has-linked-vela"
+ln -sfn "$state/link-target" "$state/drive-u/linked-folder"
+ln -sfn "$state/link-target" "$state/drive-u/has-linked-vela/VELA"
+# And one in the program-data folder named as a run's folder, which no run may follow.
+ln -sfn "$state/link-target" "$WINEPREFIX/drive_c/ProgramData/VELA_Update_00000000000000000000000000000004"
 # \\evil-host\share: Wine reaches a network share through dosdevices/unc/<server>/<share>.
 mkdir -p "$state/unc-share" "$WINEPREFIX/dosdevices/unc/evil-host"
 ln -sfn "$state/unc-share" "$WINEPREFIX/dosdevices/unc/evil-host/share"

@@ -9,6 +9,7 @@
 #include <aclapi.h>
 #include <commctrl.h>
 #include <sddl.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <memory>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,6 +122,47 @@ TEST(UpdateE2E, AutomaticUpdateByJson) {
     EXPECT_EQ(log.find(kStaticDestructors), std::string::npos) << log;
 }
 
+// The installer inherits nothing of the caller's folders: a caller whose current folder
+// and TEMP/TMP are a folder it owns (where an installer of this kind would unpack and run
+// its setup engine) has the installer start in the run's own folder, with TEMP and TMP a
+// folder inside it, made for the installer and taken away after it; the caller's current
+// folder on another drive is not handed on. The client, started by the shell, is not
+// affected.
+TEST(UpdateE2E, TheInstallerStartsInTheRunsOwnFolders) {
+    UpdateRun run(L"inherit");
+    const std::wstring callers = run.Dir() + L"\\callers";
+    ::CreateDirectoryW(callers.c_str(), nullptr);
+    ::CreateDirectoryW(L"U:\\sub", nullptr);
+    const std::wstring savedTemp = EnvVar(L"TEMP"), savedTmp = EnvVar(L"TMP");
+    wchar_t cwd[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    ::SetCurrentDirectoryW(callers.c_str());
+    ::SetEnvironmentVariableW(L"TEMP", callers.c_str());
+    ::SetEnvironmentVariableW(L"TMP", callers.c_str());
+    ::SetEnvironmentVariableW(L"=U:", L"U:\\sub");
+    run.StartUpdateWithWaitingInstaller("/files/good.exe");
+    ::SetCurrentDirectoryW(cwd);
+    ::SetEnvironmentVariableW(L"TEMP", savedTemp.c_str());
+    ::SetEnvironmentVariableW(L"TMP", savedTmp.c_str());
+    ::SetEnvironmentVariableW(L"=U:", nullptr);
+    ASSERT_TRUE(run.WaitLog("installer waiting")) << run.Log();
+    const auto installers = run.LeftInstallers();
+    ASSERT_EQ(installers.size(), 1u);
+    const std::wstring folder = installers[0].substr(0, installers[0].rfind(L'\\'));
+    // While it runs, its TEMP is there: made by the run, inside the run's folder.
+    EXPECT_NE(::GetFileAttributesW((folder + L"\\temp").c_str()), INVALID_FILE_ATTRIBUTES);
+    run.ReleaseInstaller();
+    EXPECT_EQ(run.WaitNoBox(), exit_code::kInstalled);
+    const std::string log = run.Log();
+    const std::string own = WideToUtf8(folder);
+    EXPECT_NE(log.find("installer cwd=" + own + " temp=" + own + "\\temp tmp=" + own + "\\temp drive-u=\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(::GetFileAttributesW((folder + L"\\temp").c_str()), INVALID_FILE_ATTRIBUTES) << "its TEMP stayed";
+    EXPECT_TRUE(FilesIn(callers, L"*").empty());
+    EXPECT_TRUE(run.WaitLog("client cwd=" + WideToUtf8(run.Dir()) + "\\client\n")) << run.Log();
+}
+
 // Puts a copy of the stand-in client at `program` (its folder made first), logging into
 // `log` wherever it is started from: a program an attacker left for the updater to run.
 void Plant(const std::wstring& program, const std::wstring& log) {
@@ -193,7 +236,8 @@ TEST(UpdateE2E, NothingStartsWithoutARecordedFolder) {
     ::SetEnvironmentVariableW(L"TORVIA_TEST_NO_RECORD", L"1");
     run.StartUpdate("/files/good.exe");
     ::SetEnvironmentVariableW(L"TORVIA_TEST_NO_RECORD", nullptr);
-    ASSERT_EQ(run.WaitNoBox(), 0);
+    // Installed, and no client to start: the caller is told so.
+    ASSERT_EQ(run.WaitNoBox(), exit_code::kClientNotStarted);
     ASSERT_TRUE(run.WaitLog("installer installed=")) << run.Log();
     // The client would be started by the shell after the updater has ended: give a start
     // that was asked for time to show in the log (a deadline, then the log is read).
@@ -216,30 +260,52 @@ TEST(UpdateE2E, AutomaticUpdateByRegistry) {
 }
 
 // An uninstall key that cannot be used: the message, then the dialog waits (no
-// automatic update).
+// automatic update). The entry is another program's: a value of another type, or one
+// that fills the 260 units without its terminating zero (which a plain read once cut to
+// 259), is as unreadable as a missing one.
 TEST(UpdateE2E, RegistryReadErrors) {
-    const std::wstring tooLong(300, L'x');
+    const std::wstring tooLong(300, L'x'), exact(260, L'x');
     struct Case {
         const wchar_t* location;  // nullptr: value absent
         const wchar_t* version;
         const wchar_t* text;
+        const wchar_t* rewritten = nullptr;  // this value written again as
+        DWORD type = REG_SZ;                 // this type,
+        bool terminated = true;              // with or without its zero
     } cases[] = {
         {nullptr, L"1.0", L"注册表读取错误3"},
         {tooLong.c_str(), L"1.0", L"注册表读取错误3"},
         {L"C:\\VELA", nullptr, L"注册表读取错误4"},
+        {exact.c_str(), L"1.0", L"注册表读取错误3", L"InstallLocation", REG_SZ, false},
+        {L"C:\\VELA", L"1.0", L"注册表读取错误3", L"InstallLocation", REG_BINARY},
+        {L"C:\\VELA", L"1.0", L"注册表读取错误3", L"InstallLocation", REG_EXPAND_SZ},
+        {L"C:\\VELA", exact.c_str(), L"注册表读取错误4", L"DisplayVersion", REG_SZ, false},
+        // Read, but no folder to update: not one named by its own text, or under a link.
+        {L"VELA", L"1.0", L"客户端的安装位置无效：VELA"},
+        {L"U:\\linked-folder\\inside\\", L"1.0", L"客户端的安装位置无效：“U:\\linked-folder”是符号链接或联接点"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(WriteUninstallKey(KEY_WOW64_32KEY, c.location, c.version));
+        if (c.rewritten) {
+            const std::wstring value = std::wstring(c.rewritten) == L"InstallLocation" ? c.location : c.version;
+            const DWORD bytes = static_cast<DWORD>((value.size() + (c.terminated ? 1 : 0)) * sizeof(wchar_t));
+            wincore::UniqueHKey key;  // the 32-bit view, where WriteUninstallKey wrote it
+            ASSERT_EQ(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kUninstallKey, 0, KEY_SET_VALUE | KEY_WOW64_32KEY, key.put()),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(::RegSetValueExW(key.get(), c.rewritten, 0, c.type, reinterpret_cast<const BYTE*>(value.c_str()),
+                                       bytes),
+                      ERROR_SUCCESS);
+        }
         UpdateRun run(L"regerr");
         run.Start(L"");
         const std::wstring text = run.Box();
         HWND dlg = run.Dialog();
         EXPECT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
-        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(text, c.text) << WideToUtf8(c.location ? c.location : L"-") << " type " << c.type;
         ASSERT_TRUE(dlg);
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL)));  // waits for the user
         ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        EXPECT_EQ(run.Wait(), 0);
+        EXPECT_EQ(run.Wait(), exit_code::kRefused);  // the entry named no job
     }
 }
 
@@ -253,7 +319,7 @@ TEST(UpdateE2E, NoCommandLineAndNoClientWaitsForTheUser) {
     EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL)));  // install button waits
     EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, IDC_PROGRESS)));    // no progress yet
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kClosed);
     // No flow ever ran: the ordinary end (this also shows the probe works).
     EXPECT_NE(run.Log().find(kStaticDestructors), std::string::npos) << run.Log();
 }
@@ -499,7 +565,7 @@ TEST(UpdateE2E, TheInstallerIsKeptWhereOnlyAdministratorsReachIt) {
             run.PressOk();
             EXPECT_EQ(::WaitForSingleObject(flow.get(), 15000), WAIT_OBJECT_0);
             ::PostMessageW(dlg, WM_CLOSE, 0, 0);
-            EXPECT_EQ(run.Wait(15000), 0);
+            EXPECT_EQ(run.Wait(15000), exit_code::kProofFailed);
             return;
         }
         EXPECT_EQ(tampered, 0) << "the installer ran while another process kept a writable view of it";
@@ -565,7 +631,7 @@ TEST(UpdateE2E, NoBytesButTheProvedOnesRun) {
         run.PressOk();
         EXPECT_TRUE(testsupport::WaitUntil([&] { return !run.BoxShown(); }, 10000));
         ::PostMessageW(run.Dialog(), WM_CLOSE, 0, 0);
-        EXPECT_EQ(run.Wait(15000), 0);
+        EXPECT_EQ(run.Wait(15000), exit_code::kProofFailed);
     }
     EXPECT_EQ(run.Log().find("installer image=tampered"), std::string::npos) << run.Log();
 }
@@ -596,9 +662,115 @@ TEST(UpdateE2E, InvalidDirectoryIsRefused) {
         EXPECT_FALSE(::IsWindowVisible(::GetDlgItem(dlg, IDC_PROGRESS))) << WideToUtf8(box);
     }
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kClosed);  // a box the user can correct fails nothing
     EXPECT_TRUE(run.LeftInstallers().empty());
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
+}
+
+// A drive letter no drive of this machine has.
+std::wstring MissingDrive() {
+    for (wchar_t d = L'Q'; d <= L'Y'; ++d) {
+        const wchar_t root[] = {d, L':', L'\\', 0};
+        if (::GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR) return std::wstring(1, d) + L":";
+    }
+    return L"";
+}
+
+// The box must name its folder by itself, as "X:\..." or "\\server\share\...": a relative
+// text would be read against the caller's current folder, a drive-relative one against
+// the caller's current folder on that drive (its "=X:" variable), a missing drive is no
+// folder, and a link on the way (here Unix symbolic links on drive U:, which Wine shows as
+// reparse points) could be pointed anywhere after the check. Each is refused and the
+// user can choose again; nothing is downloaded.
+TEST(UpdateE2E, DirectoriesThatDoNotNameTheirFolderAreRefused) {
+    UpdateRun run(L"qualified");
+    ::CreateDirectoryW((run.Dir() + L"\\sub").c_str(), nullptr);
+    ::CreateDirectoryW(L"U:\\sub", nullptr);
+    const std::wstring missing = MissingDrive();
+    ASSERT_FALSE(missing.empty());
+    const struct {
+        std::wstring box;
+        std::wstring text;
+    } cases[] = {
+        {L"sub", L"无效的目录，请重新选择"},    // the caller's current folder holds "sub"
+        {L"U:sub", L"无效的目录，请重新选择"},  // so does the current folder of drive U:
+        {missing, L"无效的目录，请重新选择"},   // a bare drive that is not there
+        {missing + L"\\", L"无效的目录，请重新选择"},
+        {L"\\\\?\\U:\\sub", L"无效的目录，请重新选择"},
+        {L"U:\\linked-folder", L"无效的目录：“U:\\linked-folder”是符号链接或联接点，请重新选择"},
+        {L"U:\\linked-folder\\inside", L"无效的目录：“U:\\linked-folder”是符号链接或联接点，请重新选择"},
+        {L"U:\\has-linked-vela", L"无效的目录：“U:\\has-linked-vela\\VELA”是符号链接或联接点，请重新选择"},
+    };
+    wchar_t cwd[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, cwd);
+    ::SetCurrentDirectoryW(run.Dir().c_str());
+    ::SetEnvironmentVariableW(L"=U:", L"U:\\sub");
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}");
+    ::SetCurrentDirectoryW(cwd);
+    ::SetEnvironmentVariableW(L"=U:", nullptr);
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    for (const auto& c : cases) {
+        ::SetDlgItemTextW(dlg, IDC_EDIT_INSTALL_DIR, c.box.c_str());
+        ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDC_BTN_INSTALL, BN_CLICKED), 0);
+        EXPECT_EQ(run.Box(), c.text) << WideToUtf8(c.box);
+        EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL))) << WideToUtf8(c.box);
+    }
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kClosed);
+    EXPECT_TRUE(run.NewFolders().empty());
+    EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
+}
+
+// A bare drive is its root, whatever the caller's current folder on that drive is.
+TEST(UpdateE2E, ABareDriveIsItsRoot) {
+    UpdateRun run(L"baredrive");
+    ::CreateDirectoryW(L"U:\\sub", nullptr);
+    ::DeleteFileW(L"U:\\VELA\\VELA.exe");
+    ::SetEnvironmentVariableW(L"=U:", L"U:\\sub");  // the caller's current folder on U:
+    ManualInstall(run, L"U:");
+    ::SetEnvironmentVariableW(L"=U:", nullptr);
+    EXPECT_EQ(RecordedSwitches(run.Log()), " /verysilent /DIR=\"U:\\\\VELA\" /NORESTART");
+    EXPECT_NE(run.Log().find("client cwd=U:\\VELA"), std::string::npos) << run.Log();
+}
+
+// The box starts with the system's program-files folder of the program's width, not with
+// the caller's "ProgramFiles" variable.
+TEST(UpdateE2E, TheDefaultDirectoryIsTheSystemsProgramFilesFolder) {
+    UpdateRun run(L"programfiles");
+    const std::wstring callers = run.Dir() + L"\\callers";
+    ::CreateDirectoryW(callers.c_str(), nullptr);
+    const std::wstring saved = EnvVar(L"ProgramFiles");
+    ::SetEnvironmentVariableW(L"ProgramFiles", callers.c_str());
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}");
+    ::SetEnvironmentVariableW(L"ProgramFiles", saved.empty() ? nullptr : saved.c_str());
+    HWND dlg = run.Dialog();
+    ASSERT_TRUE(dlg);
+    wchar_t box[MAX_PATH] = {};
+    ::GetDlgItemTextW(dlg, IDC_EDIT_INSTALL_DIR, box, MAX_PATH);
+#ifdef _WIN64
+    const KNOWNFOLDERID& folder = FOLDERID_ProgramFiles;
+#else
+    const KNOWNFOLDERID& folder = FOLDERID_ProgramFilesX86;
+#endif
+    PWSTR known = nullptr;
+    ASSERT_TRUE(SUCCEEDED(::SHGetKnownFolderPath(folder, 0, nullptr, &known)));
+    EXPECT_EQ(std::wstring(box), std::wstring(known));
+    ::CoTaskMemFree(known);
+    ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kClosed);
+}
+
+// The folder the installer recorded is read back after it has run: under a link it is
+// not used, the user is told, and the caller learns that the client was not started.
+TEST(UpdateE2E, AClientRecordedUnderALinkIsNotStarted) {
+    UpdateRun run(L"recordedlink");
+    ::SetEnvironmentVariableW(L"TORVIA_TEST_TARGET", L"U:\\linked-folder\\client");
+    run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
+    EXPECT_EQ(run.Box(), L"客户端的安装位置无效：“U:\\linked-folder”是符号链接或联接点");
+    EXPECT_EQ(run.Wait(), exit_code::kClientNotStarted);
+    ASSERT_TRUE(run.WaitLog("installer installed=U:\\linked-folder\\client ok")) << run.Log();
+    EXPECT_FALSE(run.WaitLog("client cwd=", 5000)) << run.Log();
 }
 
 // Two install requests before the first is handled (a double click, or a click queued
@@ -642,10 +814,12 @@ TEST(UpdateE2E, TheFlowRefusesAJobWithoutAnAllowedHost) {
     run.PressOk();
     EXPECT_TRUE(run.LeftInstallers().empty());
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kRefused);
 }
 
 // Start-up messages: the dialog still opens afterwards and waits for the user.
+const std::string kLongHostJob = "{\"host\":\"" + std::string(1500, 'x') + ".example\"}";
+const std::wstring kLongHostText = L"Update host not allowed: x{1500}\\.example";
 TEST(UpdateE2E, StartupMessages) {
     struct Case {
         const char* args;
@@ -664,6 +838,8 @@ TEST(UpdateE2E, StartupMessages) {
         {"{\"host\":\"a@b.torvia.test\",\"isUpdate\":true}", L"Update host not allowed: a@b\\.torvia\\.test"},
         {"{\"host\":\"evil.example%2f.torvia.test\",\"isUpdate\":true}",
          L"Update host not allowed: evil\\.example%2f\\.torvia\\.test"},
+        // Shown whole, however long (a box of 1024 units once cut it).
+        {kLongHostJob.c_str(), kLongHostText.c_str()},
     };
     for (const auto& c : cases) {
         UpdateRun run(L"startup");
@@ -675,7 +851,7 @@ TEST(UpdateE2E, StartupMessages) {
         // isUpdate was not taken: the install button waits.
         EXPECT_TRUE(::IsWindowVisible(::GetDlgItem(dlg, IDC_BTN_INSTALL))) << c.args;
         ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        EXPECT_EQ(run.Wait(), 0) << c.args;
+        EXPECT_EQ(run.Wait(), exit_code::kRefused) << c.args;
     }
 }
 
@@ -685,6 +861,7 @@ struct FlowFailure {
     const wchar_t* text;  // regex
     int progress;         // bar position when the message shows; -1: not checked
     bool downloaded;      // the download succeeded: close and minimize are hidden
+    long exitCode;        // the updater's, once the window is closed after the message
 };
 
 void RunFailure(const FlowFailure& c, const char* host = "localhost") {
@@ -718,22 +895,24 @@ void RunFailure(const FlowFailure& c, const char* host = "localhost") {
     EXPECT_TRUE(run.NewFolders().empty()) << c.url;  // the file, if any, and its folder are gone
     EXPECT_TRUE(testsupport::WaitUntil([&] { return !run.BoxShown(); }, 10000)) << c.url;
     ::PostMessageW(dlg, WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.Wait(15000), 0) << c.url;
+    EXPECT_EQ(run.Wait(15000), c.exitCode) << c.url;
     // No flow was running any more: the ordinary end, static destructors included.
     EXPECT_NE(run.Log().find(kStaticDestructors), std::string::npos) << c.url;
 }
 
 TEST(UpdateE2E, VerificationFailures) {
     const FlowFailure cases[] = {
-        {"/files/other.exe", "", kSigFailed, 100, true},  // another publisher
-        {"/files/rogue.exe", "", kSigFailed, 100, true},  // SHA-256 chain to an untrusted root
-        {"/files/unsigned.exe", "", kSigFailed, 100, true},
-        {"/files/tampered.exe", "", kSigFailed, 100, true},  // one byte changed after signing
-        {"/files/truncated.exe", "", kSigFailed, 100, true},
-        {"/nolength/unsigned.exe", "", kSigFailed, 0, true},  // no content length: the bar stays at 0
-        {"/extra/unsigned.exe", "", kSigFailed, 100,
-         true},  // more bytes than announced (Wine reads the announced ones)
-        {"/files/good.exe", "00000000000000000000000000000000", L"md5 mismatch, file deleted", 100, true},
+        {"/files/other.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},  // another publisher
+        {"/files/rogue.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},  // SHA-256 chain to an untrusted root
+        {"/files/unsigned.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},
+        {"/files/tampered.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},  // one byte changed after signing
+        {"/files/truncated.exe", "", kSigFailed, 100, true, exit_code::kProofFailed},
+        {"/nolength/unsigned.exe", "", kSigFailed, 0, true,
+         exit_code::kProofFailed},  // no content length: the bar stays at 0
+        {"/extra/unsigned.exe", "", kSigFailed, 100, true,
+         exit_code::kProofFailed},  // more bytes than announced (Wine reads the announced ones)
+        {"/files/good.exe", "00000000000000000000000000000000", L"md5 mismatch, file deleted", 100, true,
+         exit_code::kProofFailed},
     };
     for (const auto& c : cases) RunFailure(c);
 }
@@ -743,11 +922,11 @@ TEST(UpdateE2E, VerificationFailures) {
 // saved as the installer, and a connection that ends early is not taken for the end.
 TEST(UpdateE2E, DownloadFailuresNameWhatFailed) {
     const FlowFailure cases[] = {
-        {"/missing.exe", "", L"Download failed: HTTP status 404\\n", 0, false},
+        {"/missing.exe", "", L"Download failed: HTTP status 404\\n", 0, false, exit_code::kDownloadFailed},
         // Full length announced, half sent, connection dropped.
         {"/drop/good.exe", "",
          L"(Download incomplete: [0-9]+ of [0-9]+ bytes|WinHttp(ReadData|QueryDataAvailable) failed \\(0x[0-9A-F]{8}\\))\\n",
-         -1, false},
+         -1, false, exit_code::kDownloadFailed},
     };
     for (const auto& c : cases) RunFailure(c);
 }
@@ -798,23 +977,30 @@ TEST(UpdateE2E, RedirectsOutsideTheAllowListAreRefused) {
     const std::string port = RedirectTo("https://localhost:8443/files/good.exe");
     const std::string chained = RedirectTo(RedirectTo("https://127.0.0.1/files/good.exe"));
     const FlowFailure cases[] = {
-        {ip.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false},
-        {outside.c_str(), "", L"Update host not allowed: evil\\.example", 0, false},
-        {slashed.c_str(), "", L"Update host not allowed: evil\\.example%2f\\.torvia\\.test", 0, false},
-        {plain.c_str(), "", L"Update host not allowed: http://localhost/files/good\\.exe", 0, false},
-        {port.c_str(), "", L"Update host not allowed: https://localhost:8443/files/good\\.exe", 0, false},
-        {chained.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false},  // the second hop
+        {ip.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false, exit_code::kRefused},
+        {outside.c_str(), "", L"Update host not allowed: evil\\.example", 0, false, exit_code::kRefused},
+        {slashed.c_str(), "", L"Update host not allowed: evil\\.example%2f\\.torvia\\.test", 0, false,
+         exit_code::kRefused},
+        {plain.c_str(), "", L"Update host not allowed: http://localhost/files/good\\.exe", 0, false,
+         exit_code::kRefused},
+        {port.c_str(), "", L"Update host not allowed: https://localhost:8443/files/good\\.exe", 0, false,
+         exit_code::kRefused},
+        {chained.c_str(), "", L"Update host not allowed: 127\\.0\\.0\\.1", 0, false,
+         exit_code::kRefused},  // the second hop
     };
     for (const auto& c : cases) RunFailure(c);
 }
 
 TEST(UpdateE2E, ConnectionFailures) {
     // A name in the allowed domain that does not resolve.
-    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x00002EE7\\)\\n", 0, false}, "a.torvia.test");
+    RunFailure(
+        {"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x00002EE7\\)\\n", 0, false, exit_code::kDownloadFailed},
+        "a.torvia.test");
     // The server presents a certificate from a CA the machine does not trust.
     const std::wstring mode = ServiceDir() + L"\\tls_mode";
     WriteFileText(mode, "rogue");
-    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x[0-9A-F]{8}\\)\\n", 0, false});
+    RunFailure({"/files/good.exe", "", L"WinHttpSendRequest failed \\(0x[0-9A-F]{8}\\)\\n", 0, false,
+                exit_code::kDownloadFailed});
     ::DeleteFileW(mode.c_str());
 }
 
@@ -843,6 +1029,8 @@ TEST(UpdateE2E, TheCallersEnvironmentDoesNotChooseTheFolder) {
     }
 }
 
+// Closed during the download, the program ends at once and takes the partial file and its
+// folder (which only administrators could open) with it.
 TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
     UpdateRun run(L"close");
     run.StartJson("{\"url\":\"/slow/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
@@ -853,11 +1041,82 @@ TEST(UpdateE2E, ClosingDuringTheDownloadEndsCleanly) {
     // Wait until the download is under way, then close the dialog as the user would.
     EXPECT_TRUE(testsupport::WaitUntil([&] { return ::SendMessageW(bar, PBM_GETPOS, 0, 0) >= 5; }, 10000, 20));
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(15000), 0);  // ends at once, no crash, no message
+    EXPECT_EQ(run.Wait(15000), exit_code::kClosed);  // ends at once, no crash, no message
     EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos);
+    EXPECT_TRUE(run.NewFolders().empty()) << "the partial download stayed behind";
     // The download was still running: the program ended without running destructors
     // under it.
     EXPECT_EQ(run.Log().find(kStaticDestructors), std::string::npos) << run.Log();
+}
+
+// An installer larger than the build's limit (128 MiB in test builds): a longer announced
+// length is refused before anything is written; a body without a length that does not
+// end stops at the limit. Either way nothing stays on the disk.
+TEST(UpdateE2E, AnInstallerLargerThanTheLimitIsRefused) {
+    {
+        UpdateRun run(L"huge");
+        run.StartJson("{\"url\":\"/huge/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
+        EXPECT_EQ(run.AnswerBox(), L"Download refused: the installer is 8589934592 bytes, more than 134217728\n");
+        EXPECT_TRUE(run.LeftInstallers().empty()) << "written before the length was refused";
+        run.PressOk();
+        HWND dlg = run.Dialog();
+        ASSERT_TRUE(dlg);
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return run.NewFolders().empty(); }, 15000));
+        ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+        EXPECT_EQ(run.Wait(15000), exit_code::kDownloadFailed);
+    }
+    RunFailure({"/endless/good.exe", "", L"Download stopped: more than 134217728 bytes\\n", 0, false,
+                exit_code::kDownloadFailed});
+}
+
+// Every run takes away what earlier runs left in the program-data folder (a download
+// that was cut off, a failed run, older installations' installers), keeping only the
+// installer of the last successful installation, as a successful run always left it. It
+// takes only folders of its own kind: not another name, not a link. (Under Wine, which
+// keeps no access lists, the folders' kind is taken from their names; on Windows a folder
+// a user made is not of that kind, as write_access_test shows.)
+TEST(UpdateE2E, EachRunClearsWhatEarlierRunsLeft) {
+    const std::wstring base = ProgramData() + L"\\VELA_Update_";
+    auto plant = [](const std::wstring& folder, const wchar_t* file, bool installed) {
+        ::CreateDirectoryW(folder.c_str(), nullptr);
+        WriteFileText(folder + L"\\" + file, "left by an earlier run");
+        if (installed) WriteFileText(folder + L"\\installed", "");
+    };
+    const std::wstring cut = base + L"00000000000000000000000000000001";
+    const std::wstring older = base + L"00000000000000000000000000000002";
+    const std::wstring last = base + L"00000000000000000000000000000003";
+    const std::wstring other = base + L"not-a-run";
+    const std::wstring linked = base + L"00000000000000000000000000000004";
+    plant(cut, L"VELA_1_1.exe", false);
+    plant(older, L"VELA_2_2.exe", true);
+    ::Sleep(50);  // the marks' times tell the last installation
+    plant(last, L"VELA_3_3.exe", true);
+    plant(other, L"keep.txt", false);
+    // A link of that name to a folder elsewhere (service.sh makes it, as Wine cannot):
+    // neither it nor what it leads to is touched.
+    const DWORD link = ::GetFileAttributesW(linked.c_str());
+    ASSERT_TRUE(link != INVALID_FILE_ATTRIBUTES && (link & FILE_ATTRIBUTE_REPARSE_POINT)) << WideToUtf8(linked);
+    const std::wstring behindLink = linked + L"\\inside";
+    ASSERT_NE(::GetFileAttributesW(behindLink.c_str()), INVALID_FILE_ATTRIBUTES);
+    UpdateRun run(L"earlier");
+    run.StartUpdate("/files/good.exe");
+    EXPECT_EQ(run.WaitNoBox(), exit_code::kInstalled);
+    EXPECT_EQ(::GetFileAttributesW(cut.c_str()), INVALID_FILE_ATTRIBUTES) << "a cut-off download's folder stayed";
+    EXPECT_EQ(::GetFileAttributesW(older.c_str()), INVALID_FILE_ATTRIBUTES) << "an older installation's stayed";
+    EXPECT_NE(::GetFileAttributesW((last + L"\\VELA_3_3.exe").c_str()), INVALID_FILE_ATTRIBUTES)
+        << "the last installation's installer went";
+    EXPECT_NE(::GetFileAttributesW((other + L"\\keep.txt").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesW(linked.c_str()), INVALID_FILE_ATTRIBUTES) << "the link was removed";
+    EXPECT_NE(::GetFileAttributesW(behindLink.c_str()), INVALID_FILE_ATTRIBUTES) << "the link was followed";
+    // This run's folder: its installer, marked as the last installation's.
+    const auto mine = run.NewFolders();
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_NE(::GetFileAttributesW((mine[0] + L"\\installed").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(run.LeftInstallers().size(), 1u);
+    for (const std::wstring& folder : {last, other}) {
+        for (const auto& file : FilesIn(folder, L"*")) ::DeleteFileW(file.c_str());
+        ::RemoveDirectoryW(folder.c_str());
+    }
 }
 
 // Once installing has begun, nothing closes the window: Esc, Alt+F4, the system menu's
@@ -899,17 +1158,78 @@ TEST(UpdateE2E, ClosingIsRefusedWhileInstalling) {
     EXPECT_TRUE(run.WaitLog("client cwd=")) << run.Log();
 }
 
+// A process suspended for one scope (every thread of it), and let go again however the
+// scope ends.
+class SuspendedProcess {
+public:
+    explicit SuspendedProcess(DWORD pid) : m_process(::OpenProcess(PROCESS_SUSPEND_RESUME, FALSE, pid)) {
+        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        m_suspend = reinterpret_cast<Call>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtSuspendProcess")));
+        m_resume = reinterpret_cast<Call>(reinterpret_cast<void*>(::GetProcAddress(ntdll, "NtResumeProcess")));
+        m_suspended = m_process && m_suspend && m_resume && m_suspend(m_process.get()) == 0;
+    }
+    ~SuspendedProcess() { Resume(); }
+    SuspendedProcess(const SuspendedProcess&) = delete;
+    SuspendedProcess& operator=(const SuspendedProcess&) = delete;
+    bool suspended() const { return m_suspended; }
+    void Resume() {
+        if (m_suspended) m_resume(m_process.get());
+        m_suspended = false;
+    }
+
+private:
+    using Call = LONG(NTAPI*)(HANDLE);
+    wincore::UniqueHandle m_process;
+    Call m_suspend = nullptr, m_resume = nullptr;
+    bool m_suspended = false;
+};
+
+// The shell that starts the client is a process of the user's, which any of the user's
+// programs can suspend. Suspended while the updater asks it, it does not hold the updater:
+// the request waits on a helper thread for 15 s at most, then the user is told, and the
+// updater ends, telling its caller that the client was not started.
+TEST(UpdateE2E, ASuspendedShellDoesNotHoldTheUpdater) {
+    UpdateRun run(L"shellhung");
+    run.StartUpdateWithWaitingInstaller("/files/good.exe");
+    ASSERT_TRUE(run.WaitLog("installer waiting")) << run.Log();
+    std::wstring text;
+    {
+        SuspendedProcess shell(ShellProcessId());
+        ASSERT_TRUE(shell.suspended());
+        run.ReleaseInstaller();
+        // The box is shown while the shell still sleeps: nothing of it is waited for.
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return run.BoxShown() || run.Wait(0) != -1; }, 60000, 100))
+            << "no message while the shell was suspended";
+        text = run.AnswerBox(5000);
+    }
+    EXPECT_EQ(text, L"Client not started: the desktop shell did not answer within 15 seconds\n");
+    run.PressOk();
+    EXPECT_EQ(run.Wait(), exit_code::kClientNotStarted);
+    EXPECT_NE(run.Log().find("installer exit=0"), std::string::npos) << run.Log();
+}
+
 // An installer that fails (a non-zero exit code) is reported with its code; the client
 // (the old version, still installed) is started all the same, and the updater ends with
-// that code, so a caller that waits for it can tell.
+// the code of a failed installer, so a caller that waits for it can tell.
 TEST(UpdateE2E, AFailedInstallerIsReported) {
     UpdateRun run(L"installfail");
     ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_EXIT", L"3");
     run.StartUpdate("/files/good.exe");
     ::SetEnvironmentVariableW(L"TORVIA_TEST_INSTALLER_EXIT", nullptr);
     EXPECT_EQ(run.Box(), L"Installer failed with exit code 3");
-    EXPECT_EQ(run.Wait(), 3);
+    EXPECT_EQ(run.Wait(), exit_code::kInstallerFailed);
     EXPECT_TRUE(run.WaitLog("client cwd=" + WideToUtf8(run.Dir()) + "\\client\n")) << run.Log();
+}
+
+// A file that passes both proofs but is no program (a library the publisher signed): the
+// user is told it could not be started, nothing is installed, and the caller learns that
+// the installer failed.
+TEST(UpdateE2E, AnInstallerThatCannotStartIsReported) {
+    UpdateRun run(L"nostart");
+    run.StartUpdate("/files/library.exe");
+    EXPECT_TRUE(std::regex_match(run.Box(), std::wregex(L"Installer could not be started \\(0x[0-9A-F]{8}\\)\\n")));
+    EXPECT_EQ(run.Wait(), exit_code::kInstallerFailed);
+    EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
 }
 
 // The connection goes to the host the allow-list passed (blanks trimmed, lower case), not
@@ -965,24 +1285,57 @@ private:
 // written goes with its folder. The program-data folder (which Wine takes from the
 // registry, where only administrators write) is pointed at a 64 KiB file system for the
 // run. On Windows that folder cannot be moved for one program: shown under Wine only.
-TEST(UpdateE2E, AFullDiskFailsTheDownload) {
-    if (!UnderWine()) GTEST_SKIP() << "the program-data folder is moved to a full disk under Wine only";
+// The 64 KiB file system the program-data folder is pointed at for the full-disk tests
+// (Wine only); empty, with why not, when it is not usable here.
+std::wstring FullDisk(std::string& whyNot) {
+    if (!UnderWine()) {
+        whyNot = "the program-data folder is moved to a full disk under Wine only";
+        return {};
+    }
     const std::wstring full = ServiceDir() + L"\\full-disk";
     ULARGE_INTEGER available{}, total{};
-    if (!::GetDiskFreeSpaceExW((full + L"\\").c_str(), &available, &total, nullptr) || total.QuadPart > (1u << 20))
-        GTEST_SKIP() << "no small file system at " << WideToUtf8(full) << " (tools/services.sh mounts one as root)";
+    if (!::GetDiskFreeSpaceExW((full + L"\\").c_str(), &available, &total, nullptr) || total.QuadPart > (1u << 20)) {
+        whyNot = "no small file system at " + WideToUtf8(full) + " (tools/services.sh mounts one as root)";
+        return {};
+    }
     // Programs look paths up where they run and the wineserver creates files where it
     // runs: a file system mounted after the server started is seen by one of them only.
     const std::wstring probe = full + L"\\" + testsupport::UniqueName(L"probe");
     const bool made = ::CreateDirectoryW(probe.c_str(), nullptr) != FALSE;
     const bool seen = ::GetFileAttributesW(probe.c_str()) != INVALID_FILE_ATTRIBUTES;
     ::RemoveDirectoryW(probe.c_str());
-    if (!made || !seen)
-        GTEST_SKIP() << WideToUtf8(full)
-                     << " was mounted after the wineserver started (tools/services.sh stop, then start)";
-    MachineValue programData(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders",
-                             L"Common AppData", REG_EXPAND_SZ);
-    ASSERT_TRUE(programData.Point(full));
+    if (!made || !seen) {
+        whyNot = WideToUtf8(full) + " was mounted after the wineserver started (tools/services.sh stop, then start)";
+        return {};
+    }
+    return full;
+}
+
+// The program-data folder (which Wine takes from the registry, where only administrators
+// write) pointed at that file system for one scope, and put back after it.
+class ProgramDataOnTheFullDisk {
+public:
+    ProgramDataOnTheFullDisk()
+        : m_full(FullDisk(m_whyNot)),
+          m_value(L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders", L"Common AppData",
+                  REG_EXPAND_SZ) {}
+    // Empty when the full disk is not usable here (`whyNot` says why).
+    const std::wstring& folder() const { return m_full; }
+    const std::string& whyNot() const { return m_whyNot; }
+    bool Point() { return !m_full.empty() && m_value.Point(m_full); }
+    void Restore() { m_value.Restore(); }
+
+private:
+    std::string m_whyNot;
+    std::wstring m_full;
+    MachineValue m_value;
+};
+
+TEST(UpdateE2E, AFullDiskFailsTheDownload) {
+    ProgramDataOnTheFullDisk programData;
+    const std::wstring& full = programData.folder();
+    if (full.empty()) GTEST_SKIP() << programData.whyNot();
+    ASSERT_TRUE(programData.Point());
     UpdateRun run(L"fulldisk");
     run.StartJson("{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}");
     const std::wstring text = run.AnswerBox();
@@ -998,7 +1351,7 @@ TEST(UpdateE2E, AFullDiskFailsTheDownload) {
     WIN32_FIND_DATAW fd;
     EXPECT_FALSE(wincore::UniqueFindHandle(::FindFirstFileW((full + L"\\VELA_Update_*").c_str(), &fd)));
     ::PostMessageW(dlg, WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.Wait(15000), 0);
+    EXPECT_EQ(run.Wait(15000), exit_code::kDownloadFailed);
 }
 
 // The user agreement page is opened by the desktop shell, so the browser runs at the
@@ -1021,13 +1374,170 @@ TEST(UpdateE2E, TheAgreementPageIsOpenedByTheShell) {
     Unplant(browser);
     ASSERT_TRUE(dlg);
     ::PostMessageW(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    EXPECT_EQ(run.Wait(), 0);
+    EXPECT_EQ(run.Wait(), exit_code::kClosed);
     ASSERT_TRUE(opened) << run.Log();
     const auto starts = ClientStarts(run.Log());
     ASSERT_EQ(starts.size(), 1u) << run.Log();
     EXPECT_NE(starts[0].args.find("https://www.torvia.com/agreement.html"), std::string::npos) << starts[0].args;
     EXPECT_NE(starts[0].parent, run.Pid()) << "the browser was started by the elevated updater";
     EXPECT_EQ(starts[0].parent, ShellProcessId()) << "the browser was not started by the desktop shell";
+}
+
+// The test build's switch for the verdict on the program's storage (Wine keeps no access
+// lists: every file reads back as the user's own), set for one run.
+class AccessVerdict {
+public:
+    explicit AccessVerdict(const wchar_t* verdict) {
+        ::SetEnvironmentVariableW(L"TORVIA_TEST_ACCESS_VERDICT", verdict);
+    }
+    ~AccessVerdict() { ::SetEnvironmentVariableW(L"TORVIA_TEST_ACCESS_VERDICT", nullptr); }
+    AccessVerdict(const AccessVerdict&) = delete;
+    AccessVerdict& operator=(const AccessVerdict&) = delete;
+};
+
+// The DLLs process `pid` has loaded, lower case.
+std::set<std::wstring> ModulesOf(DWORD pid) {
+    std::set<std::wstring> out;
+    const wincore::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, pid));
+    MODULEENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    if (!snapshot || !::Module32FirstW(snapshot.get(), &entry)) return out;
+    do {
+        std::wstring name = entry.szModule;
+        for (auto& c : name) c = static_cast<wchar_t>(::towlower(c));
+        out.insert(name);
+    } while (::Module32NextW(snapshot.get(), &entry));
+    return out;
+}
+
+// A program whose file, or a folder on whose path, another process of the user can change
+// runs from a copy of itself in a new folder only administrators can open: the copy shows
+// the window, runs the installer and starts the client; the program waits, loads none of
+// the DLLs a planted copy could replace (the manifest's common controls above all), shows
+// nothing, ends with the copy's exit code and removes the copy. Under Wine every file
+// reads back as the user's own, so the verdict is forced ("writable"), and also taken as
+// Wine gives it ("real"); a claim in the caller's environment to be such a copy is no
+// proof (an elevated starter hands its copy a handle to itself).
+TEST(UpdateE2E, AProgramUsersCanChangeRunsFromAProtectedCopy) {
+    const struct {
+        const wchar_t* verdict;
+        bool forgedClaim;
+    } cases[] = {{L"writable", false}, {L"real", false}, {L"writable", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.verdict) + (c.forgedClaim ? ", a forged claim to be the copy" : ""));
+        UpdateRun run(L"relaunch");
+        {
+            const AccessVerdict verdict(c.verdict);
+            if (c.forgedClaim)
+                ::SetEnvironmentVariableW(L"TORVIA_UPDATE_COPY_OF",
+                                          (std::to_wstring(::GetCurrentProcessId()) + L":4").c_str());
+            run.StartUpdateWithWaitingInstaller("/files/good.exe");
+            ::SetEnvironmentVariableW(L"TORVIA_UPDATE_COPY_OF", nullptr);
+        }
+        ASSERT_TRUE(run.WaitLog("installer waiting")) << run.Log();
+        const UpdateRun::Copy copy = run.ProtectedCopy();
+        ASSERT_NE(copy.pid, 0u) << "no copy runs";
+        EXPECT_TRUE(
+            std::regex_match(copy.image, std::wregex(std::regex_replace(ProgramData(), std::wregex(L"\\\\"), L"\\\\") +
+                                                     L"\\\\VELA_Update_[0-9A-F]{32}\\\\Update\\.exe")))
+            << WideToUtf8(copy.image);
+        const std::set<std::wstring> loaded = ModulesOf(run.Pid());
+        ASSERT_EQ(loaded.count(L"kernel32.dll"), 1u) << "the program's modules were not read";
+        for (const wchar_t* dll : {L"comctl32.dll", L"gdiplus.dll", L"winhttp.dll", L"wintrust.dll", L"uxtheme.dll"})
+            EXPECT_EQ(loaded.count(dll), 0u) << "the program itself loaded " << WideToUtf8(dll);
+        EXPECT_EQ(testsupport::FindVisibleProcessWindow(run.Pid(), [](HWND) { return true; }), nullptr)
+            << "the program itself shows a window";
+        EXPECT_NE(run.Log().find("installer cmdline=\"" + WideToUtf8(ProgramData()) + "\\VELA_Update_"),
+                  std::string::npos);
+        EXPECT_NE(run.Log().find("\\VELA_" + std::to_string(copy.pid) + "_"), std::string::npos)
+            << "the installer was not the copy's:\n"
+            << run.Log();
+        run.ReleaseInstaller();
+        EXPECT_EQ(run.WaitNoBox(), exit_code::kInstalled);
+        EXPECT_TRUE(run.WaitLog("client cwd=" + WideToUtf8(run.Dir()) + "\\client\n")) << run.Log();
+        const std::wstring copyFolder = copy.image.substr(0, copy.image.rfind(L'\\'));
+        EXPECT_EQ(::GetFileAttributesW(copyFolder.c_str()), INVALID_FILE_ATTRIBUTES) << "the copy stayed";
+    }
+}
+
+// Where no copy can be made (the program-data folder full), nothing runs: no window, no
+// installer, and the caller is told.
+TEST(UpdateE2E, WithoutAProtectedCopyNothingRuns) {
+    ProgramDataOnTheFullDisk programData;
+    const std::wstring& full = programData.folder();
+    if (full.empty()) GTEST_SKIP() << programData.whyNot();
+    ASSERT_TRUE(programData.Point());
+    UpdateRun run(L"nocopy");
+    {
+        const AccessVerdict verdict(L"writable");
+        run.StartUpdate("/files/good.exe");
+    }
+    const long code = run.Wait();
+    programData.Restore();
+    EXPECT_EQ(code, exit_code::kNoProtectedCopy);
+    EXPECT_EQ(run.Log().find("installer cmdline"), std::string::npos) << run.Log();
+    EXPECT_TRUE(FilesIn(full, L"*").empty());
+    WIN32_FIND_DATAW fd;
+    EXPECT_FALSE(wincore::UniqueFindHandle(::FindFirstFileW((full + L"\\VELA_Update_*").c_str(), &fd)));
+}
+
+// The exit codes, as docs/Update.md tables them, each from the quickest run that ends so:
+// a caller that waits for the updater reads 0 only for an installation that succeeded.
+TEST(UpdateE2E, EachWayARunEndsHasItsExitCode) {
+    const struct {
+        const char* name;
+        std::string job;
+        const wchar_t* variable;  // set for the run: "NAME=value"
+        int boxes;                // message boxes answered
+        bool close;               // then the window closed (else the run ends by itself)
+        long code;
+    } cases[] = {
+        {"installed", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 0, false,
+         exit_code::kInstalled},
+        {"closed", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\"}", nullptr, 0, true, exit_code::kClosed},
+        {"refused", "{\"url\":\"/files/good.exe\",\"host\":\"evil.example\",\"isUpdate\":true}", nullptr, 1, true,
+         exit_code::kRefused},
+        {"download failed", "{\"url\":\"/missing.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 1, true,
+         exit_code::kDownloadFailed},
+        {"proof failed", "{\"url\":\"/files/unsigned.exe\",\"host\":\"localhost\",\"isUpdate\":true}", nullptr, 1, true,
+         exit_code::kProofFailed},
+        {"installer failed", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}",
+         L"TORVIA_TEST_INSTALLER_EXIT=3", 1, false, exit_code::kInstallerFailed},
+        {"client not started", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}",
+         L"TORVIA_TEST_NO_RECORD=1", 0, false, exit_code::kClientNotStarted},
+        {"no protected copy", "{\"url\":\"/files/good.exe\",\"host\":\"localhost\",\"isUpdate\":true}",
+         L"TORVIA_TEST_ACCESS_VERDICT=writable", 0, false, exit_code::kNoProtectedCopy},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool noCopy = c.code == exit_code::kNoProtectedCopy;
+        ProgramDataOnTheFullDisk programData;
+        if (noCopy && programData.folder().empty()) {
+            std::printf("%s: not shown here (%s)\n", c.name, programData.whyNot().c_str());
+            continue;
+        }
+        ASSERT_TRUE(DeleteUninstallKey(KEY_WOW64_32KEY));
+        UpdateRun run(L"exitcode");
+        if (noCopy) {
+            ASSERT_TRUE(programData.Point());  // no room for the copy
+        }
+        std::wstring name, value;
+        if (c.variable) {
+            const std::wstring v = c.variable;
+            name = v.substr(0, v.find(L'='));
+            value = v.substr(v.find(L'=') + 1);
+            ::SetEnvironmentVariableW(name.c_str(), value.c_str());
+        }
+        run.StartJson(c.job);
+        if (c.variable) ::SetEnvironmentVariableW(name.c_str(), nullptr);
+        for (int i = 0; i < c.boxes; ++i) run.Box();
+        if (c.close) {
+            HWND dlg = run.Dialog();
+            ASSERT_TRUE(dlg);
+            ::PostMessageW(dlg, WM_CLOSE, 0, 0);
+        }
+        EXPECT_EQ(run.WaitNoBox(), c.code);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <chrono>
 #include <memory>
@@ -28,6 +29,13 @@
 namespace update_e2e {
 using testsupport::ChildProcess;
 using wincore::WideToUtf8;
+
+// The updater's exit codes, as docs/Update.md tables them for the programs that wait
+// for it.
+namespace exit_code {
+constexpr long kInstalled = 0, kClosed = 1, kRefused = 2, kDownloadFailed = 3, kProofFailed = 4, kInstallerFailed = 5,
+               kClientNotStarted = 6, kNoProtectedCopy = 7;
+}
 
 // The client's uninstall entry, where its installer records the folder it installed to.
 inline constexpr wchar_t kUninstallKey[] =
@@ -194,16 +202,47 @@ public:
     long Wait(DWORD ms = kRunDeadline) { return m_proc->Wait(ms); }
     DWORD Pid() const { return m_proc->pid(); }
 
-    // A visible window of this run with `title` and the dialog class: with `dialog`, the
-    // updater's dialog (it has the install button), else a message box.
+    // The copy of Update.exe this run's program started from protected storage (a
+    // program in a folder the user can write runs such a copy, whose windows are the
+    // run's): its process id and program file, or 0 and empty while there is none.
+    struct Copy {
+        DWORD pid = 0;
+        std::wstring image;
+    };
+    Copy ProtectedCopy() const {
+        Copy copy;
+        const wincore::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        PROCESSENTRY32W entry{};
+        entry.dwSize = sizeof(entry);
+        if (!snapshot || !::Process32FirstW(snapshot.get(), &entry)) return copy;
+        do {
+            if (entry.th32ParentProcessID != Pid() || _wcsicmp(entry.szExeFile, L"Update.exe") != 0) continue;
+            const wincore::UniqueHandle process(
+                ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+            wchar_t image[MAX_PATH] = {};
+            DWORD size = MAX_PATH;
+            if (process && ::QueryFullProcessImageNameW(process.get(), 0, image, &size)) {
+                copy.pid = entry.th32ProcessID;
+                copy.image = image;
+            }
+        } while (!copy.pid && ::Process32NextW(snapshot.get(), &entry));
+        return copy;
+    }
+
+    // A visible window of this run (its program's, or its protected copy's) with `title`
+    // and the dialog class: with `dialog`, the updater's dialog (it has the install
+    // button), else a message box.
     HWND FindWindowOf(const wchar_t* title, bool dialog) const {
-        return testsupport::FindVisibleProcessWindow(Pid(), [&](HWND hwnd) {
+        const auto accept = [&](HWND hwnd) {
             wchar_t cls[64] = {}, text[256] = {};
             ::GetClassNameW(hwnd, cls, 64);
             ::GetWindowTextW(hwnd, text, 256);
             return std::wstring(cls) == L"#32770" && std::wstring(text) == title &&
                    (!dialog || ::GetDlgItem(hwnd, IDC_BTN_INSTALL));
-        });
+        };
+        if (HWND own = testsupport::FindVisibleProcessWindow(Pid(), accept)) return own;
+        const DWORD copy = ProtectedCopy().pid;
+        return copy ? testsupport::FindVisibleProcessWindow(copy, accept) : nullptr;
     }
     // Waits for that window; null when the deadline passes or the program ends first.
     HWND WaitWindow(const wchar_t* title, bool dialog, DWORD ms = kWindowDeadline) {
@@ -229,9 +268,10 @@ public:
             wchar_t cls[32] = {};
             ::GetClassNameW(c, cls, 32);
             if (_wcsicmp(cls, L"Static") != 0) continue;
-            wchar_t t[1024] = {};
-            ::GetWindowTextW(c, t, 1024);
-            if (wcslen(t) > text.size()) text = t;
+            // The whole text, however long.
+            std::wstring t(static_cast<size_t>(::GetWindowTextLengthW(c)) + 1, L'\0');
+            t.resize(static_cast<size_t>(::GetWindowTextW(c, t.data(), static_cast<int>(t.size()))));
+            if (t.size() > text.size()) text = t;
         }
         m_lastBox = box;
         return text;
@@ -273,11 +313,12 @@ public:
             if (!m_foldersBefore.count(folder)) out.push_back(folder);
         return out;
     }
-    // The installers this run left in its download folders, as full paths.
+    // The installers this run left in its download folders ("VELA_<pid>_<tick>.exe", the
+    // pid its program's or its protected copy's), as full paths.
     std::vector<std::wstring> LeftInstallers() const {
         std::vector<std::wstring> out;
         for (const auto& folder : NewFolders())
-            for (const auto& file : FilesIn(folder, L"VELA_" + std::to_wstring(Pid()) + L"_*.exe")) out.push_back(file);
+            for (const auto& file : FilesIn(folder, L"VELA_*_*.exe")) out.push_back(file);
         return out;
     }
 

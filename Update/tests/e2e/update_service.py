@@ -8,6 +8,8 @@ Routes (NAME is a file of the served folder):
   /extra/NAME            NAME announced with half its length, all bytes sent
   /drop/NAME             full length announced, half sent, connection dropped
   /slow/NAME             NAME sent in 64 KiB pieces every 0.25 s
+  /huge/NAME             8 GiB announced, NAME sent, the connection closed
+  /endless/NAME          no content length: NAME, then zeros until the client goes
   /redirect?to=URL       a 302 answer whose Location is URL (percent-decoded)
   anything else          a 404 page
 The file "tls_mode" in the state folder, when it holds "rogue", makes new
@@ -79,13 +81,15 @@ class Handler(BaseHTTPRequestHandler):
         else:
             return self.not_found()
         data = self.body(name)
-        if data is None or mode not in ("files", "nolength", "extra", "drop", "slow"):
+        if data is None or mode not in ("files", "nolength", "extra", "drop", "slow", "huge", "endless"):
             return self.not_found()
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         if mode == "extra":
             self.send_header("Content-Length", str(len(data) // 2))
-        elif mode != "nolength":
+        elif mode == "huge":
+            self.send_header("Content-Length", str(8 << 30))
+        elif mode not in ("nolength", "endless"):
             self.send_header("Content-Length", str(len(data)))
         self.send_header("Connection", "close")
         self.end_headers()
@@ -94,6 +98,11 @@ class Handler(BaseHTTPRequestHandler):
                 self.wfile.write(data[: len(data) // 2])
                 self.wfile.flush()
                 self.connection.shutdown(socket.SHUT_RDWR)
+            elif mode == "endless":
+                self.wfile.write(data)
+                zeros = bytes(1 << 20)
+                while True:
+                    self.wfile.write(zeros)
             elif mode == "slow":
                 for i in range(0, len(data), 65536):
                     self.wfile.write(data[i:i + 65536])

@@ -1,7 +1,8 @@
 /* The user in the run of the start_update sample: starts start_update.exe, presses OK on
  * each message box of the Update.exe it starts, closes the updater's window once no more
  * box comes, and checks that a box said the host was not allowed and that the sample read
- * exit code 0. Only the windows of the sample's own child are touched: other programs of
+ * exit code 2 (refused). Only the windows of the sample's own child, or of the copy that
+ * child runs from protected storage (always, under Wine), are touched: other programs of
  * this Wine session may show windows of theirs meanwhile. */
 #include <windows.h>
 
@@ -14,16 +15,21 @@ static DWORD g_sample;
 static int g_boxes, g_closed, g_refusedHost;
 static HWND g_lastBox;
 
-static BOOL IsChildOfSample(DWORD process) {
+static DWORD ParentOf(DWORD process) {
     PROCESSENTRY32W entry;
-    BOOL found = FALSE;
+    DWORD parent = 0;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return FALSE;
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
-        found = entry.th32ProcessID == process && entry.th32ParentProcessID == g_sample;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !parent; more = Process32NextW(snapshot, &entry))
+        if (entry.th32ProcessID == process) parent = entry.th32ParentProcessID;
     CloseHandle(snapshot);
-    return found;
+    return parent;
+}
+
+static BOOL IsChildOfSample(DWORD process) {
+    const DWORD parent = ParentOf(process);
+    return parent != 0 && (parent == g_sample || ParentOf(parent) == g_sample);
 }
 
 /* The longest static text of a box: its message. */
@@ -80,5 +86,5 @@ int main(void) {
     CloseHandle(info.hProcess);
     printf("answer_update: %d boxes answered, host refused=%d, window closed=%d, sample's exit code %lu\n", g_boxes,
            g_refusedHost, g_closed, exitCode);
-    return g_refusedHost && g_closed && exitCode == 0 ? 0 : 1;
+    return g_refusedHost && g_closed && exitCode == 2 ? 0 : 1;
 }

@@ -36,14 +36,14 @@ int main(void) {
             printf("start_update: Update.exe could not be started: %lu\n", error);
         return 1;
     }
-    /* A real client would close itself here so that the installer can replace its files,
-     * and learn the outcome from its own version on its next start. */
+    /* A real client would close itself here so that the installer can replace its files. */
     WaitForSingleObject(info.hProcess, INFINITE);
     GetExitCodeProcess(info.hProcess, &exitCode);
     CloseHandle(info.hProcess);
-    if (exitCode != 0)
-        printf("start_update: the installer failed with exit code %lu\n", exitCode);
+    /* The exit codes are tabled in docs/Update.md: 0 only when the installation succeeded. */
+    if (exitCode == 0)
+        printf("start_update: exit code 0: installed, the client started again\n");
     else
-        printf("start_update: exit code 0: no installer failed (not proof of an update)\n");
+        printf("start_update: not updated: exit code %lu\n", exitCode);
     return (int)exitCode;
 }

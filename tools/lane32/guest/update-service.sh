@@ -5,7 +5,7 @@
 # them in /lane/update_service with the server (update_service.py): where the tests look,
 # beside their bin folder. What the host's service.sh does to its prefix is done here.
 #   update-service.sh disk    before the wineserver starts: "localhost" and the full disk
-#   update-service.sh start   once Wine is warm: the test CA, drive U:, the share, the server
+#   update-service.sh start   once Wine is warm: the test CA, drive U: and its links, the share, the server
 #   update-service.sh stop
 S=/lane/update_service
 
@@ -27,6 +27,11 @@ start)
   # through dosdevices/unc/<server>/<share>).
   mkdir -p "$S/drive-u" "$S/unc-share" "$WINEPREFIX/dosdevices/unc/evil-host"
   ln -sfn "$S/drive-u" "$WINEPREFIX/dosdevices/u:"
+  # Links on drive U: for the install-directory tests, as service.sh makes them.
+  mkdir -p "$S/link-target/inside" "$S/drive-u/has-linked-vela"
+  ln -sfn "$S/link-target" "$S/drive-u/linked-folder"
+  ln -sfn "$S/link-target" "$S/drive-u/has-linked-vela/VELA"
+  ln -sfn "$S/link-target" "$WINEPREFIX/drive_c/ProgramData/VELA_Update_00000000000000000000000000000004"
   ln -sfn "$S/unc-share" "$WINEPREFIX/dosdevices/unc/evil-host/share"
   rm -f "$S/ready"
   python3 "$S/update_service.py" "$S" >"$S/server.log" 2>&1 </dev/null &
