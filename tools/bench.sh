@@ -29,7 +29,7 @@ for b in "${benches[@]}"; do
     # It needs the local update service and the native baselines: its script provides both.
     bash Update/bench/update_bench.sh 2>&1 || echo "($b failed: $?)"
   else
-    (cd "$bin" && "$root/tools/wine-run" "$b" 2>&1) || echo "($b failed: $?)"
+    (cd "$bin" && "$root/tools/wine/run" "$b" 2>&1) || echo "($b failed: $?)"
   fi | tr -d "\r" | ROWS="$rows" B="${b%.exe}" python3 -c '
 import os, re, sys
 bench = os.environ["B"]

@@ -103,7 +103,7 @@ cp cmake/kit/TorviaNative.targets "$dest/msbuild/"
 # link in statically, found from each binary's link map and debug information (unknown
 # code stops the release), each with the version built in.
 company=$(sed -n 's/^set(TORVIA_COMPANY_NAME "\(.*\)")$/\1/p' cmake/TorviaSettings.cmake)
-python3 tools/kit_notice.py write --kit "$dest" --maps win32=build/release-win32/linkmaps \
+python3 tools/release/kit_notice.py write --kit "$dest" --maps win32=build/release-win32/linkmaps \
   --maps win64=build/release-win64/linkmaps --source "$root" --version "$version" --company "$company"
 # Signing comes before every checksum: it changes the binaries' bytes (the signatures and
 # the PE checksum osslsigncode recomputes), not their code, CodeView records or debug links.
@@ -186,7 +186,7 @@ if [ ${#signing[@]} -gt 0 ]; then
   done
   # What the binaries' bytes hold, checked against what was asked for, is what SIGNING.txt
   # says: the signer, and each signature's digest and timestamp.
-  listing=$(cd "$dest" && python3 "$root/tools/authenticode.py" "${binaries[@]}")
+  listing=$(cd "$dest" && python3 "$root/tools/release/authenticode.py" "${binaries[@]}")
   want=$(for b in "${binaries[@]}"; do
     for n in 1 2; do
       role=primary; [ $n = 1 ] || role=nested

@@ -14,7 +14,7 @@
 #   stop:  ends them all and frees the display number and the namespace.
 set -uo pipefail
 tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$tools/wine-env.sh"
+source "$tools/wine/env.sh"
 deps=$TORVIA_ROOT/.deps
 mkdir -p "$deps"
 
@@ -86,7 +86,7 @@ start_netns() {
 }
 
 start_keeper() {
-  local exe=$deps/desktop-keeper.exe src=$tools/desktop/desktop-keeper.c
+  local exe=$deps/desktop-keeper.exe src=$tools/wine/desktop-keeper.c
   if [ ! -f "$exe" ] || [ "$src" -nt "$exe" ]; then
     x86_64-w64-mingw32-gcc -O2 -municode -mwindows -static -o "$exe" "$src" || return 1
   fi
@@ -108,7 +108,7 @@ case "${1:-start}" in
     start_display || exit 1
     start_full_disk
     start_netns
-    [ -f "$WINEPREFIX/.torvia-ready" ] || exit 0  # tools/wine-prefix.sh starts us again
+    [ -f "$WINEPREFIX/.torvia-ready" ] || exit 0  # tools/wine/prefix.sh starts us again
     if torvia_wineserver_start; then
       torvia_services_log "wineserver started${TORVIA_SERVICES_WHY:+; $TORVIA_SERVICES_WHY}"
     fi

@@ -5,7 +5,7 @@
 # display, network namespace, wineserver, desktop keeper).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-bash "$root/tools/setup-machine.sh"
+bash "$root/tools/setup/machine.sh"
 
 deps=$root/.deps
 mkdir -p "$deps"
@@ -33,9 +33,9 @@ if [ "$(cat "$deps/mingw-w64-licenses/VERSION" 2>/dev/null)" != "$mingw_version"
   rm -rf "$deps/mingw-w64-src"
 fi
 # Windows Node of both widths and the JavaScript binding's packages, from npm.
-bash "$root/tools/js-deps.sh"
+bash "$root/tools/setup/js-deps.sh"
 
 bash "$root/tools/services.sh" start  # the display and the namespace the prefix is made in
-bash "$root/tools/wine-prefix.sh"
+bash "$root/tools/wine/prefix.sh"
 bash "$root/tools/services.sh" start  # its wineserver and desktop keeper
 echo "setup: checkout ready"

@@ -90,13 +90,13 @@ bash tools/release.sh --built  # the kit (from the release builds above), which 
 # Wine tests take longest (their window tests share one display, one at a time), and the
 # others use the processor meanwhile.
 t=$(date +%s); child_ticks; c=$ticks
-source tools/wine-env.sh
+source tools/wine/env.sh
 server_dir=$(torvia_wineserver_dir)
 server_socket=$(stat -c %Y "$server_dir/socket" 2>/dev/null || echo none)
 presets=(native fuzz release-win32 win64)
 pids=()
 for p in "${presets[@]}"; do
-  ( s=$(date +%s); child_ticks; c=$ticks; bash tools/ctest-once-more.sh "$p" >"build-$p.test.log" 2>&1 && r=0 || r=$?
+  ( s=$(date +%s); child_ticks; c=$ticks; bash tools/test/ctest-once-more.sh "$p" >"build-$p.test.log" 2>&1 && r=0 || r=$?
     took "test $p" "$s" "$c" >>"build-$p.test.log"; exit $r ) &
   pids+=($!)
 done
@@ -108,7 +108,7 @@ for i in "${!presets[@]}"; do
 done
 took tests "$t" "$c"
 # Wine's own server ending in the middle of the run leaves the programs connected to it
-# hanging (their tests time out; tools/ctest-once-more.sh runs those once more): say so,
+# hanging (their tests time out; tools/test/ctest-once-more.sh runs those once more): say so,
 # with where it stopped when it left a core, and what the server said.
 if [ "$(stat -c %Y "$server_dir/socket" 2>/dev/null || echo none)" != "$server_socket" ]; then
   echo "== the checkout's wineserver was started again during the tests (its socket: $(stat -c %y "$server_dir/socket" 2>/dev/null))"

@@ -4,7 +4,7 @@
 #   bash Update/bench/update_bench.sh [rounds]   (after tools/build.sh win64; 4 rounds by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-source "$root/tools/wine-env.sh"
+source "$root/tools/wine/env.sh"
 state=$root/build/win64/update_service bin=$root/build/win64/bin
 bash "$root/Update/tests/e2e/service.sh" start "$state" "$bin" >/dev/null
 trap 'bash "$root/Update/tests/e2e/service.sh" stop "$state"' EXIT
@@ -18,4 +18,4 @@ curl_mbs=$(rate "$t0" "$t1"); md5_mbs=$(rate "$t1" "$t2")
 rm -rf "$tmp"
 echo "== update_bench (curl ${curl_mbs} MB/s, md5sum ${md5_mbs} MB/s natively)"
 cd "$bin"
-"$root/tools/wine-run" update_bench.exe "$curl_mbs" "$md5_mbs" "$@" 2>&1 | tr -d '\r'
+"$root/tools/wine/run" update_bench.exe "$curl_mbs" "$md5_mbs" "$@" 2>&1 | tr -d '\r'

@@ -9,7 +9,7 @@
 set -uo pipefail
 bin=$1
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-source "$root/tools/wine-env.sh"
+source "$root/tools/wine/env.sh"
 export WINEPREFIX=$root/.deps/wine64-netns
 unset DISPLAY
 mac=02:54:4f:52:56:41

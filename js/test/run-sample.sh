@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs one of the binding's samples under Windows Node: run-sample.sh <tools/wine-node>
+# Runs one of the binding's samples under Windows Node: run-sample.sh <tools/wine/node>
 # <sample.js> <folder of the DLLs> <file holding the enciphered credential>
 # (the voice sample reads the credential from TORVIA_CREDENTIAL, as the kit's samples do).
 set -euo pipefail

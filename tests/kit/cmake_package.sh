@@ -69,7 +69,7 @@ done
 case=mingw-win64
 cp "$kit/win64/engine-sdk-standin/ZegoExpressEngine.dll" "$work/mingw-win64/"
 cd "$work/mingw-win64"
-if output=$("$root/tools/wine-run" consumer.exe 2>&1 | tr -d '\r'); then
+if output=$("$root/tools/wine/run" consumer.exe 2>&1 | tr -d '\r'); then
   echo "win64: $output"
 else
   fail "consumer.exe exited non-zero: $output"

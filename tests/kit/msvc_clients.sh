@@ -110,7 +110,7 @@ TORVIA_CREDENTIAL=$(printf '%s' "$engine_sign" | openssl enc -aes-256-cbc -base6
 export TORVIA_CREDENTIAL
 export TORVIA_UPDATE_JOB='{"url":"vela/client/vela.exe","host":"not-allowed.example","version":"2.0.1","isUpdate":true}'
 for exe in *_client_*.exe load_at_run_time.exe voice_session.exe splash_shown.exe tray.exe answer_update.exe; do
-  if output=$("$root/tools/wine-run" "$exe" 2>&1 | tr -d '\r'); then
+  if output=$("$root/tools/wine/run" "$exe" 2>&1 | tr -d '\r'); then
     echo "win64: $exe: $output"
   else
     echo "FAIL: win64: $exe exited non-zero: $output"

@@ -19,7 +19,7 @@ work=$1
 shift
 rm -rf "$work" && mkdir -p "$work/certs"
 cd "$work/certs"
-source "$root/tools/test-certs.sh"
+source "$root/tools/test/test-certs.sh"
 ca kit-root "/CN=Torvia Kit Test Root CA/O=Torvia Tests"
 leaf kit-signer kit-root "/CN=Torvia Kit Test Signer/O=Torvia Tests" "$codesign"
 leaf kit-tsa kit-root "/CN=Torvia Kit Test Timestamps/O=Torvia Tests" \

@@ -3,7 +3,7 @@
 a contact sheet into docs/images/update-pictures.png.
 
 Run from anywhere: /usr/bin/python3 tools/pictures/update_pictures.py
-Needs Debian's python3-pil and fonts-wqy-microhei (tools/setup-machine.sh).
+Needs Debian's python3-pil and fonts-wqy-microhei (tools/setup/machine.sh).
 """
 import math
 import os

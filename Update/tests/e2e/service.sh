@@ -17,7 +17,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cmd=$1 state=$2
 mkdir -p "$state"
-[ "$cmd" = files ] || source "$here/../../../tools/wine-env.sh"
+[ "$cmd" = files ] || source "$here/../../../tools/wine/env.sh"
 winpath() { printf 'Z:%s' "$(realpath "$1" | tr / '\\')"; }
 
 stop() {
@@ -35,7 +35,7 @@ bin=$(cd "$3" && pwd)  # before the cd into the state folder
 
 # ---- certificates (kept between runs so the prefix trusts one stable CA) ----
 cd "$state"
-source "$here/../../../tools/test-certs.sh"
+source "$here/../../../tools/test/test-certs.sh"
 tlsserver=$'basicConstraints=CA:false\nkeyUsage=critical,digitalSignature,keyEncipherment\nextendedKeyUsage=serverAuth\nsubjectAltName=DNS:localhost,IP:127.0.0.1'
 ca test-root "/CN=Torvia Test Root CA/O=Torvia Tests"
 ca rogue-root "/CN=Rogue Root CA/O=Nobody"
@@ -70,8 +70,8 @@ md5sum served/good.exe | cut -d' ' -f1 > served/good.md5
 [ "$cmd" = files ] && exit 0
 
 # ---- trust the test CA inside this prefix; drive U: for the drive-root test ----
-"$here/../../../tools/wine-run" "$bin/trust_root.exe" "$(winpath test-root.der)" >/dev/null 2>&1 </dev/null
-source "$here/../../../tools/wine-env.sh"  # the namespace wine-run may just have made
+"$here/../../../tools/wine/run" "$bin/trust_root.exe" "$(winpath test-root.der)" >/dev/null 2>&1 </dev/null
+source "$here/../../../tools/wine/env.sh"  # the namespace wine/run may just have made
 mkdir -p "$state/drive-u"
 ln -sfn "$state/drive-u" "$WINEPREFIX/dosdevices/u:"
 # Links on drive U: for the install-directory tests (Wine shows a Unix symbolic link as a

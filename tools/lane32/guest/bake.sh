@@ -24,7 +24,7 @@ wine wineboot -i >>"$log" 2>&1 </dev/null
 echo "LANE32-BAKE-STEP rc=$? $(( $(date +%s) - start ))s: wineboot -i"
 step wineserver -w
 step wine cmd /c exit
-# The host prefixes' settings (tools/wine-prefix.sh) in one regedit (each program start
+# The host prefixes' settings (tools/wine/prefix.sh) in one regedit (each program start
 # costs seconds here): the font replacements, no crash dialog, no window manager (Wine
 # otherwise waits up to 2 s for one each time a top-level window is hidden or destroyed)
 # and no crash debugger (with winedbg a crashed program can end with exit code 0 and pass).

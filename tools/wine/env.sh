@@ -1,7 +1,7 @@
 # Sourced by the tools: where the checkout's Wine prefix, X display and network namespace
 # live. One warm prefix per checkout, reused by every build, test, demo and benchmark.
 if [ -z "${TORVIA_ROOT-}" ]; then
-  case ${BASH_SOURCE[0]} in */*) TORVIA_ROOT=${BASH_SOURCE[0]%/*}/.. ;; *) TORVIA_ROOT=.. ;; esac
+  case ${BASH_SOURCE[0]} in */*) TORVIA_ROOT=${BASH_SOURCE[0]%/*}/../.. ;; *) TORVIA_ROOT=../.. ;; esac
   TORVIA_ROOT=$(cd "$TORVIA_ROOT" && pwd)
 fi
 export TORVIA_ROOT

@@ -3,13 +3,13 @@
 # `CI=true bash .ci/run` in it, with the machine's compiler cache and the 32-bit lane's
 # guest image as earlier runs left them. Prints the run's phase lines and how long it took.
 #
-#   tools/ci-warm-clone.sh [--keep] [DIR]
+#   tools/ci/warm-clone.sh [--keep] [DIR]
 #
 # DIR     the clone (default /tmp/torvia-warm-clone); removed first, and afterwards unless
 #         --keep (its services are stopped by the run itself)
 # The run's whole output: DIR.log. Exit status: the run's.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 keep=0
 [ "${1:-}" = --keep ] && { keep=1; shift; }
 dir=${1:-/tmp/torvia-warm-clone}

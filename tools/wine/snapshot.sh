@@ -3,9 +3,9 @@
 # prefix's wineserver and every process of its session (found by the WINEPREFIX in its
 # environment), each thread with its state, the kernel function it sleeps in and the
 # system call it is blocked in (number and arguments), and where its file descriptors
-# lead. tools/wine-run prints it when a program outlives TORVIA_HANG_SNAPSHOT_AFTER.
-case ${BASH_SOURCE[0]} in */*) tools=${BASH_SOURCE[0]%/*} ;; *) tools=. ;; esac
-source "$tools/wine-env.sh"
+# lead. tools/wine/run prints it when a program outlives TORVIA_HANG_SNAPSHOT_AFTER.
+case ${BASH_SOURCE[0]} in */*) here=${BASH_SOURCE[0]%/*} ;; *) here=. ;; esac
+source "$here/env.sh"
 server_dir=$(torvia_wineserver_dir)
 echo "== Wine snapshot $(date '+%F %T'): prefix $WINEPREFIX, server folder ${server_dir:-none}, load $(cut -d' ' -f1-3 /proc/loadavg)"
 

@@ -5,7 +5,7 @@
 # namespaces (the machine's network), a clone of this checkout's HEAD in it, and
 # `CI=true bash .ci/run` there. Prints the run's phase lines and how long it took.
 #
-#   tools/ci-fresh-machine.sh [--keep] [--base-cache FILE] [WORK]
+#   tools/ci/fresh-machine.sh [--keep] [--base-cache FILE] [WORK]
 #
 # WORK          where the root file system goes (default /var/tmp/torvia-fresh-machine);
 #               removed first, and afterwards unless --keep
@@ -15,14 +15,14 @@
 # The run's whole output: WORK.log. Exit status: the run's.
 # Needs root (mmdebstrap, chroot, namespaces) and Debian's mirror.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 keep=0
 base_cache=
 while [ $# -gt 0 ]; do
   case "$1" in
     --keep) keep=1; shift ;;
     --base-cache) base_cache=$2; shift 2 ;;
-    -*) echo "usage: ci-fresh-machine.sh [--keep] [--base-cache FILE] [WORK]" >&2; exit 2 ;;
+    -*) echo "usage: tools/ci/fresh-machine.sh [--keep] [--base-cache FILE] [WORK]" >&2; exit 2 ;;
     *) break ;;
   esac
 done
@@ -58,7 +58,7 @@ else
 fi
 say "ci-fresh-machine: root file system ready after $(( $(date +%s) - start )) s"
 
-# The machine's own package sources (no deb-src: tools/setup-machine.sh adds that) and
+# The machine's own package sources (no deb-src: tools/setup/machine.sh adds that) and
 # name service, as a machine of this network has.
 rm -f "$rootfs/etc/apt/sources.list" "$rootfs"/etc/apt/sources.list.d/*
 if [ -f /etc/apt/sources.list.d/debian.sources ]; then

@@ -3,7 +3,7 @@
 # Windows font names mapped to CJK-capable fonts so GDI+ finds its families. Settings
 # added later are applied to an existing prefix once (.torvia-settings holds their level).
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 settings=3
 [ -f "$WINEPREFIX/.torvia-ready" ] && [ "$(cat "$WINEPREFIX/.torvia-settings" 2>/dev/null)" = "$settings" ] && exit 0
 

@@ -4,12 +4,12 @@
 # installation on the machine asks the registry nothing):
 #   .deps/js/node_modules     js/package.json's packages (koffi, TypeScript, Node's types)
 #   .deps/node-win/node_modules/node-win-{x64,x86}/bin/node.exe
-#                             Windows Node of both widths (tools/js-deps/package.json): the
+#                             Windows Node of both widths (tools/setup/js-deps/package.json): the
 #                             64-bit one runs the binding's tests under wine64, the 32-bit
 #                             one in the 32-bit lane
 # Nothing's install scripts run: koffi ships its prebuilt Windows modules in its package.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 deps=$root/.deps
 
 # install <package folder> <target folder> [npm options]: npm ci of that package.json and
@@ -35,7 +35,7 @@ fi
 install "$root/js" "$deps/js"
 # The Windows builds declare os win32: --force installs them here anyway. Both name their
 # program "node": no links in .bin (nothing here runs them by that name).
-install "$root/tools/js-deps" "$deps/node-win" --force --no-bin-links
+install "$root/tools/setup/js-deps" "$deps/node-win" --force --no-bin-links
 for width in x64 x86; do
   [ -f "$deps/node-win/node_modules/node-win-$width/bin/node.exe" ] ||
     { echo "js-deps: node-win-$width has no bin/node.exe" >&2; exit 1; }

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# ctest-once-more.sh <preset>: one preset's tests; when every test that failed did so by
-# timing out, or without its program printing anything at all (it never reached main:
-# gtest's main prints first), those tests run once more, and the preset passes if they all
-# pass then. Under Wine a program can hang or fail to start for reasons outside it
-# (docs/ARCHITECTURE.md: the wineserver ending under its programs; a start that ends at
-# once with no output); a test that does so every time, or fails in any other way, still
+# tools/test/ctest-once-more.sh <preset>: one preset's tests; when every test that failed
+# did so by timing out, or without its program printing anything at all (it never reached
+# main: gtest's main prints first), those tests run once more, and the preset passes if
+# they all pass then. Under Wine a program can hang or fail to start for reasons outside
+# it (docs/wine.md: the wineserver ending under its programs; a start that ends at once
+# with no output); a test that does so every time, or fails in any other way, still
 # fails. What ran again, and why, is said in the output.
 set -uo pipefail
 preset=$1
