@@ -365,6 +365,12 @@ def check_binary(err, width, path, a, expected_exports):
                            ("ProductName", a.product), ("CompanyName", a.company), ("OriginalFilename", name)):
             got = strings.get(("080404b0", key))
             err.check(got == value, "%s: %s %r, expected %r" % (where, key, got, value))
+    if name == "Update.exe":
+        # Its manifest's assembly version is the same one version.
+        found = re.search(rb'<assemblyIdentity type="win32" name="Torvia.Update" version="([0-9.]+)"', open(path, "rb").read())
+        want = ".".join((a.version.split(".") + ["0"] * 4)[:4])
+        err.check(found and found.group(1).decode() == want, "%s: manifest version %s, expected %s" % (
+            where, found.group(1).decode() if found else None, want))
 
     symbols = os.path.join(a.kit, width, "symbols")
     stem = os.path.splitext(name)[0]
