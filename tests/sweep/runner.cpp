@@ -1,0 +1,232 @@
+#include "runner.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+#include "plan.h"
+#include "testsupport/census.h"
+#include "testsupport/fault_sweep.h"
+#include "testsupport/paths.h"
+#include "testsupport/wait.h"
+
+namespace sweep {
+namespace {
+
+namespace fs = testsupport::sweep;
+
+constexpr DWORD kScenarioDeadlineMs = 60000;  // a run that takes longer has hung
+constexpr DWORD kSettleMs = 5000;             // for threads that end and handles they close
+
+std::atomic<std::size_t> g_current{0};  // the call the run in progress fails (0: none)
+
+void Say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// A crash ends the process with its exception code (the driver sees it); this says where.
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* e) {
+    const void* at = e->ExceptionRecord->ExceptionAddress;
+    char module[MAX_PATH] = "?";
+    MEMORY_BASIC_INFORMATION info{};
+    ULONG_PTR offset = reinterpret_cast<ULONG_PTR>(at);
+    if (::VirtualQuery(at, &info, sizeof info) && info.AllocationBase) {
+        ::GetModuleFileNameA(static_cast<HMODULE>(info.AllocationBase), module, MAX_PATH);
+        offset -= reinterpret_cast<ULONG_PTR>(info.AllocationBase);
+    }
+    const char* name = std::strrchr(module, '\\');
+    std::printf("crash %zu: exception 0x%08lX at %s+0x%llx on thread %lu\n", g_current.load(),
+                static_cast<unsigned long>(e->ExceptionRecord->ExceptionCode), name ? name + 1 : module,
+                static_cast<unsigned long long>(offset), static_cast<unsigned long>(::GetCurrentThreadId()));
+    std::fflush(stdout);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+struct Outcome {
+    std::vector<std::string> problems;
+    bool injected = false;
+    testsupport::Excess excess;
+    std::size_t blocks = 0;
+    std::vector<fs::Call> calls;
+    fs::Uncounted uncounted;
+};
+
+// Runs the scenario's calls on a thread of their own (as a client's thread would make
+// them); false when they did not end in time.
+bool RunScenarioThread(const Scenario& scenario, Run& run) {
+    struct Job {
+        const Scenario* scenario;
+        Run* run;
+    } job{&scenario, &run};
+    const auto body = [](void* p) -> DWORD {
+        auto* j = static_cast<Job*>(p);
+        try {
+            j->scenario->run(*j->run);
+        } catch (const std::exception& e) {
+            j->run->Problem(std::string("the scenario stopped: ") + e.what());
+        } catch (...) {
+            j->run->Problem("an exception crossed an export");
+        }
+        return 0;
+    };
+    HANDLE thread = ::CreateThread(nullptr, 0, body, &job, 0, nullptr);
+    if (!thread) {
+        run.Problem("no thread for the scenario");
+        return true;
+    }
+    const bool ended = ::WaitForSingleObject(thread, kScenarioDeadlineMs) == WAIT_OBJECT_0;
+    ::CloseHandle(thread);
+    return ended;
+}
+
+// One run: the module loaded (or, when it is not reloaded, already loaded and kept), its
+// imports watched, the scenario run, the module let go, and what is left counted.
+// `census` is what the process held before the run (taken now when empty), and is what it
+// holds after it on return: the next run starts from there.
+Outcome RunOnce(const Scenario& scenario, std::map<std::string, std::string>& results, const fs::Call* fail,
+                bool record, const testsupport::Excess& allowance, std::size_t allowed_blocks,
+                std::optional<testsupport::Census>& census) {
+    Outcome out;
+    if (!census) census = testsupport::TakeCensus();
+    const testsupport::Census before = *census;
+    fs::Reset(record);
+    if (fail) fs::Arm(*fail);
+
+    HMODULE module = ::LoadLibraryW(testsupport::BinPath(scenario.module).c_str());
+    ::SetUnhandledExceptionFilter(&OnCrash);  // the module's run-time may have set its own
+    if (!module) {
+        out.problems.push_back("the module did not load: error " + std::to_string(::GetLastError()));
+        return out;
+    }
+    auto watch = std::make_unique<fs::Watch>(module);
+    for (const auto& p : watch->Problems()) out.problems.push_back("watch: " + p);
+
+    Run run(module, fail == nullptr, &results);
+    if (!RunScenarioThread(scenario, run)) {
+        Say("ran " + std::to_string(g_current.load()) + " failed\thung: the scenario did not end within " +
+            std::to_string(kScenarioDeadlineMs / 1000) + " s");
+        ::ExitProcess(4);  // its thread is stuck somewhere: this process cannot go on
+    }
+    out.problems.insert(out.problems.end(), run.problems().begin(), run.problems().end());
+
+    if (scenario.reload) {
+        ::FreeLibrary(module);
+        // Gone, or held by a thread of its own: then the slots are put back while we hold it.
+        HMODULE still = nullptr;
+        if (::GetModuleHandleExW(0, testsupport::BinPath(scenario.module).c_str(), &still)) {
+            watch.reset();
+            ::FreeLibrary(still);
+        } else {
+            watch->Unloaded();
+            watch.reset();
+        }
+    } else {
+        (void)watch.release();  // the module stays for the process, watched: so do its threads
+    }
+
+    out.injected = fs::Injected();  // a call made while the module unloaded counts too
+    std::vector<std::string> left;
+    testsupport::WaitUntil(
+        [&] {
+            census = testsupport::TakeCensus();
+            out.excess = testsupport::Beyond(before, *census);
+            out.blocks = fs::LiveAllocations().blocks;
+            left = testsupport::Exceeding(out.excess, allowance);
+            return left.empty() && out.blocks <= allowed_blocks;
+        },
+        kSettleMs, 10);
+    for (const auto& l : left) out.problems.push_back("left behind: " + l);
+    if (out.blocks > allowed_blocks)
+        out.problems.push_back("left behind: " + std::to_string(out.blocks - allowed_blocks) +
+                               " heap blocks of the module (" + std::to_string(fs::LiveAllocations().bytes) +
+                               " bytes)");
+    out.calls = fs::RecordedCalls();
+    out.uncounted = fs::UncountedCalls();
+    for (const auto& [name, n] : out.uncounted.unknown)
+        out.problems.push_back("no model for " + name + " (" + std::to_string(n) + " calls)");
+    return out;
+}
+
+std::string Joined(const std::vector<std::string>& problems) {
+    std::string text;
+    for (const auto& p : problems) text += (text.empty() ? "" : " | ") + p;
+    return text;
+}
+
+// No limit: for runs whose left-overs are not judged (a warm-up, a normal run that sets
+// the allowance), so they are not waited for either.
+testsupport::Excess Anything() {
+    testsupport::Excess e;
+    e.handles = e.gdi_objects = e.windows = e.threads = e.mapped_views = 1 << 30;
+    return e;
+}
+
+// The first run of a process also makes what the system keeps for the process (a desktop
+// connection, a font cache, a DLL a system DLL loads once): not ours, and not judged.
+void WarmUp(const Scenario& scenario, std::map<std::string, std::string> results,
+            std::optional<testsupport::Census>& census) {
+    RunOnce(scenario, results, nullptr, false, Anything(), SIZE_MAX, census);
+    census.reset();
+}
+
+}  // namespace
+
+int CountCalls(const Scenario& scenario, const std::wstring& plan_path) {
+    ::SetUnhandledExceptionFilter(&OnCrash);
+    if (scenario.prepare) scenario.prepare();
+    Plan plan;
+    plan.scenario = scenario.name;
+    std::optional<testsupport::Census> census;
+    if (scenario.reload) WarmUp(scenario, {}, census);
+    // A module unloaded after each run must leave nothing. One that stays loaded keeps
+    // what it made for the process: the normal run says how much, the others may keep no
+    // more.
+    const Outcome normal =
+        RunOnce(scenario, plan.results, nullptr, true, scenario.reload ? testsupport::Excess{} : Anything(),
+                scenario.reload ? 0 : SIZE_MAX, census);
+    plan.calls = normal.calls;
+    plan.problems = normal.problems;
+    plan.cannot_fail = normal.uncounted.cannot_fail;
+    if (!scenario.reload) {
+        plan.allowance = normal.excess;
+        for (const auto& [name, more] : normal.excess.modules) plan.allowance.modules[name] = more;
+        plan.allowed_blocks = normal.blocks;
+    }
+    if (scenario.finish) scenario.finish();
+    return WritePlan(plan_path, plan) ? 0 : 1;
+}
+
+int FailCalls(const Scenario& scenario, const std::wstring& plan_path, std::size_t first, std::size_t last,
+              std::size_t step) {
+    ::SetUnhandledExceptionFilter(&OnCrash);
+    Plan plan;
+    if (!ReadPlan(plan_path, plan)) {
+        Say("no plan in the counting run's file");
+        return 2;
+    }
+    if (scenario.prepare) scenario.prepare();
+    std::optional<testsupport::Census> census;
+    if (scenario.reload) WarmUp(scenario, plan.results, census);
+    for (std::size_t k = first; k <= last && k <= plan.calls.size(); k += step) {
+        g_current = k;
+        Say("start " + std::to_string(k));
+        std::map<std::string, std::string> results = plan.results;
+        const Outcome out =
+            RunOnce(scenario, results, &plan.calls[k - 1], false, plan.allowance, plan.allowed_blocks, census);
+        if (!out.problems.empty()) {
+            Say("ran " + std::to_string(k) + " failed\t" + Joined(out.problems));
+        } else {
+            Say("ran " + std::to_string(k) + (out.injected ? " ok" : " not-reached"));
+        }
+        if (!scenario.reload) break;  // one run per process
+    }
+    g_current = 0;
+    if (scenario.finish) scenario.finish();
+    return 0;
+}
+
+}  // namespace sweep
