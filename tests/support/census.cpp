@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdint>
 #include <sstream>
 
 #include <winternl.h>
@@ -22,21 +21,11 @@ std::string Lower(const wchar_t* text, size_t length) {
     return out;
 }
 
-// GetGuiResources counts on Windows; Wine's answers 0, and there the GDI handle table
-// (the PEB's GdiSharedHandleTable, one 24-byte entry per handle whose first field is the
-// object's address, 0 when free) is counted instead.
-long GdiObjects() {
-    const DWORD counted = ::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS);
-    if (counted > 0) return static_cast<long>(counted);
-    const auto* peb = reinterpret_cast<const std::uint8_t*>(NtCurrentTeb()->ProcessEnvironmentBlock);
-    constexpr size_t kTableAt = sizeof(void*) == 8 ? 0xF8 : 0x94;
-    const auto* table = *reinterpret_cast<const std::uint8_t* const*>(peb + kTableAt);
-    if (!table) return 0;
-    constexpr size_t kEntry = 24, kEntries = 0x10000;
-    long used = 0;
-    for (size_t i = 0; i < kEntries; ++i) used += *reinterpret_cast<const std::uint64_t*>(table + i * kEntry) != 0;
-    return used;
-}
+// GetGuiResources counts on Windows. Wine's answers 0: its GDI handle table (the PEB's
+// GdiSharedHandleTable) would count, but it also holds the regions and device contexts
+// Wine caches for painting windows, which come and go with what a window did; there a
+// library's GDI objects are counted from its own calls instead (the fault sweep's ledger).
+long GdiObjects() { return static_cast<long>(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS)); }
 
 // This process's windows: top-level ones with their descendants, and message-only ones.
 long OwnWindows() {

@@ -27,8 +27,14 @@ int Register(FunctionModel model);
 // Defined beside the models: a call of it links them into every program that watches.
 void LinkModels() noexcept;
 
-// The module's heap blocks, for the allocation models.
+// The module's heap blocks, for the allocation models: each with the address the module
+// called from (the replacement records it for the call it is in).
 void NoteAllocation(void* block, std::size_t bytes) noexcept;
+inline thread_local void* t_caller = nullptr;
+// The module's objects (ObjectKind), for the models of the functions that make and
+// release them.
+void NoteObject(ObjectKind kind, const void* object) noexcept;
+void NoteRelease(const void* object) noexcept;
 void NoteFree(void* block) noexcept;
 
 // What a module that asked GetProcAddress(module, name) for `real` gets instead: the model's
@@ -66,6 +72,7 @@ struct Hook;
 template <typename Tag, typename R, typename... A>
 struct Hook<Tag, R (*)(A...)> {
     static R __cdecl Call(A... a) {
+        t_caller = __builtin_return_address(0);
         if (ShouldFail(Tag::id)) return Failure<Tag>::Make(a...);
         return Failure<Tag>::Pass(a...);
     }
@@ -74,7 +81,29 @@ struct Hook<Tag, R (*)(A...)> {
 template <typename Tag, typename R, typename... A>
 struct Hook<Tag, R(__stdcall*)(A...)> {
     static R __stdcall Call(A... a) {
+        t_caller = __builtin_return_address(0);
         if (ShouldFail(Tag::id)) return Failure<Tag>::Make(a...);
+        return Failure<Tag>::Pass(a...);
+    }
+};
+#endif
+
+// The replacement of a function that cannot fail but whose calls the ledgers must see
+// (free, EndPaint): never failed, never counted as a call that can fail.
+template <typename Tag, typename F>
+struct Watcher;
+template <typename Tag, typename R, typename... A>
+struct Watcher<Tag, R (*)(A...)> {
+    static R __cdecl Call(A... a) {
+        t_caller = __builtin_return_address(0);
+        return Failure<Tag>::Pass(a...);
+    }
+};
+#if defined(_WIN32) && !defined(_WIN64)
+template <typename Tag, typename R, typename... A>
+struct Watcher<Tag, R(__stdcall*)(A...)> {
+    static R __stdcall Call(A... a) {
+        t_caller = __builtin_return_address(0);
         return Failure<Tag>::Pass(a...);
     }
 };
@@ -90,12 +119,16 @@ struct PassOn {
     }
 };
 
-template <typename Tag>
+template <typename Tag, Kind K>
 struct Registration {
-    Registration(Kind kind, const char* failure, bool hooked) {
-        Tag::id = Register({Tag::dll, Tag::name, kind, failure,
-                            hooked ? reinterpret_cast<void*>(&Hook<Tag, typename Tag::Fn>::Call) : nullptr,
-                            reinterpret_cast<void**>(&Tag::real), -1});
+    explicit Registration(const char* failure) {
+        void* hook;
+        if constexpr (K == Kind::CannotFail) {
+            hook = reinterpret_cast<void*>(&Watcher<Tag, typename Tag::Fn>::Call);
+        } else {
+            hook = reinterpret_cast<void*>(&Hook<Tag, typename Tag::Fn>::Call);
+        }
+        Tag::id = Register({Tag::dll, Tag::name, K, failure, hook, reinterpret_cast<void**>(&Tag::real), -1});
     }
 };
 
@@ -112,9 +145,9 @@ struct Registration {
         static inline int id = -1;                       \
     };
 
-#define SWEEP_REGISTER(name_, kind_, text_)                                                  \
-    static const testsupport::sweep::detail::Registration<name_##_model> name_##_registered{ \
-        testsupport::sweep::Kind::kind_, text_, true};
+#define SWEEP_REGISTER(name_, kind_, text_)                                                               \
+    static const testsupport::sweep::detail::Registration<name_##_model, testsupport::sweep::Kind::kind_> \
+        name_##_registered{text_};
 
 // A failure written out: `body` returns the failure, with the call's arguments in `a...`
 // (Arg<N>(a...) is the N-th) and the function in `real`. A call not failed goes on.
@@ -140,6 +173,44 @@ struct Registration {
 #define SWEEP_RELEASES(dll_, name_, result_, error_)                                                    \
     SWEEP_FAILS_AS(dll_, ::name_, name_, Releases, "released, then " #result_ ", " #error_, real(a...); \
                    return Error(decltype(real(a...))(result_), error_);)
+
+// A function that makes an object of kind `kind_` (ObjectKind) and returns it: a failure is
+// `result_` with `error_`; what it made is the module's until it releases it.
+#define SWEEP_MAKES(dll_, name_, result_, error_, kind_)                        \
+    SWEEP_TAG(dll_, ::name_, name_)                                             \
+    template <>                                                                 \
+    struct Failure<name_##_model> {                                             \
+        template <typename... A>                                                \
+        static auto Make(A... a) {                                              \
+            return Error(decltype(name_##_model::real(a...))(result_), error_); \
+        }                                                                       \
+        template <typename... A>                                                \
+        static auto Pass(A... a) {                                              \
+            auto made = name_##_model::real(a...);                              \
+            if (made) NoteObject(ObjectKind::kind_, made);                      \
+            return made;                                                        \
+        }                                                                       \
+    };                                                                          \
+    SWEEP_REGISTER(name_, Fails, #result_ ", " #error_)
+
+// A release of the object in argument `arg_`: it is gone whether the call then reports
+// success or (failed) `result_` with `error_`.
+#define SWEEP_RELEASES_OBJECT(dll_, name_, arg_, result_, error_)               \
+    SWEEP_TAG(dll_, ::name_, name_)                                             \
+    template <>                                                                 \
+    struct Failure<name_##_model> {                                             \
+        template <typename... A>                                                \
+        static auto Make(A... a) {                                              \
+            Pass(a...);                                                         \
+            return Error(decltype(name_##_model::real(a...))(result_), error_); \
+        }                                                                       \
+        template <typename... A>                                                \
+        static auto Pass(A... a) {                                              \
+            NoteRelease(Arg<arg_>(a...));                                       \
+            return name_##_model::real(a...);                                   \
+        }                                                                       \
+    };                                                                          \
+    SWEEP_REGISTER(name_, Releases, "released, then " #result_ ", " #error_)
 
 // A function that documents no failure: counted, never failed.
 #define SWEEP_CANNOT_FAIL(dll_, name_, why_)                                                               \

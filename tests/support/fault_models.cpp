@@ -61,16 +61,27 @@ R Errno(R result, int error) noexcept {
 
 // ---- kernel32: kernel objects ---------------------------------------------------------
 
-SWEEP_RELEASES(kernel32, CloseHandle, FALSE, ERROR_INVALID_HANDLE)
-SWEEP_RETURNS(kernel32, CreateEventA, NULL, ERROR_NOT_ENOUGH_MEMORY)
-SWEEP_RETURNS(kernel32, CreateEventW, NULL, ERROR_ACCESS_DENIED)
-SWEEP_RETURNS(kernel32, CreateMutexW, NULL, ERROR_ACCESS_DENIED)
-SWEEP_RETURNS(kernel32, CreateSemaphoreA, NULL, ERROR_NOT_ENOUGH_MEMORY)
-SWEEP_RETURNS(kernel32, CreateFileMappingW, NULL, ERROR_ACCESS_DENIED)
-SWEEP_RETURNS(kernel32, OpenFileMappingW, NULL, ERROR_FILE_NOT_FOUND)
+SWEEP_RELEASES_OBJECT(kernel32, CloseHandle, 0, FALSE, ERROR_INVALID_HANDLE)
+SWEEP_MAKES(kernel32, CreateEventA, NULL, ERROR_NOT_ENOUGH_MEMORY, Handle)
+SWEEP_MAKES(kernel32, CreateEventW, NULL, ERROR_ACCESS_DENIED, Handle)
+SWEEP_MAKES(kernel32, CreateMutexW, NULL, ERROR_ACCESS_DENIED, Handle)
+SWEEP_MAKES(kernel32, CreateSemaphoreA, NULL, ERROR_NOT_ENOUGH_MEMORY, Handle)
+SWEEP_MAKES(kernel32, CreateFileMappingW, NULL, ERROR_ACCESS_DENIED, Handle)
+SWEEP_MAKES(kernel32, OpenFileMappingW, NULL, ERROR_FILE_NOT_FOUND, Handle)
 SWEEP_RETURNS(kernel32, MapViewOfFile, NULL, ERROR_NOT_ENOUGH_MEMORY)
 SWEEP_RELEASES(kernel32, UnmapViewOfFile, FALSE, ERROR_INVALID_ADDRESS)
-SWEEP_RETURNS(kernel32, DuplicateHandle, FALSE, ERROR_ACCESS_DENIED)
+SWEEP_TAG(kernel32, ::DuplicateHandle, DuplicateHandle)
+template <>
+struct Failure<DuplicateHandle_model> {
+    static BOOL Make(HANDLE, HANDLE, HANDLE, LPHANDLE, DWORD, BOOL, DWORD) { return Error(FALSE, ERROR_ACCESS_DENIED); }
+    static BOOL Pass(HANDLE from, HANDLE source, HANDLE to, LPHANDLE target, DWORD access, BOOL inherit,
+                     DWORD options) {
+        const BOOL made = DuplicateHandle_model::real(from, source, to, target, access, inherit, options);
+        if (made && target && to == ::GetCurrentProcess()) NoteObject(ObjectKind::Handle, *target);
+        return made;
+    }
+};
+SWEEP_REGISTER(DuplicateHandle, Fails, "FALSE, ERROR_ACCESS_DENIED")
 SWEEP_RETURNS(kernel32, GetHandleInformation, FALSE, ERROR_INVALID_HANDLE)
 SWEEP_RETURNS(kernel32, SetHandleInformation, FALSE, ERROR_ACCESS_DENIED)
 SWEEP_RETURNS(kernel32, SetEvent, FALSE, ERROR_INVALID_HANDLE)
@@ -82,8 +93,8 @@ SWEEP_RETURNS(kernel32, WaitForMultipleObjects, WAIT_FAILED, ERROR_INVALID_HANDL
 
 // ---- kernel32: files and pipes ----------------------------------------------------------
 
-SWEEP_RETURNS(kernel32, CreateFileW, INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED)
-SWEEP_RETURNS(kernel32, ReOpenFile, INVALID_HANDLE_VALUE, ERROR_SHARING_VIOLATION)
+SWEEP_MAKES(kernel32, CreateFileW, INVALID_HANDLE_VALUE, ERROR_ACCESS_DENIED, Handle)
+SWEEP_MAKES(kernel32, ReOpenFile, INVALID_HANDLE_VALUE, ERROR_SHARING_VIOLATION, Handle)
 SWEEP_FAILS_AS(kernel32, ::ReadFile, ReadFile, Fails, "FALSE, ERROR_READ_FAULT, nothing read", Put(Arg<3>(a...), 0);
                return Error(FALSE, ERROR_READ_FAULT);)
 SWEEP_FAILS_AS(kernel32, ::WriteFile, WriteFile, Fails, "FALSE, ERROR_WRITE_FAULT, nothing written",
@@ -95,18 +106,43 @@ SWEEP_RETURNS(kernel32, GetFinalPathNameByHandleW, 0, ERROR_PATH_NOT_FOUND)
 SWEEP_RETURNS(kernel32, GetFullPathNameW, 0, ERROR_INVALID_NAME)
 SWEEP_RETURNS(kernel32, CreateDirectoryW, FALSE, ERROR_ACCESS_DENIED)
 SWEEP_RETURNS(kernel32, RemoveDirectoryW, FALSE, ERROR_SHARING_VIOLATION)
-SWEEP_RETURNS(kernel32, CreatePipe, FALSE, ERROR_NOT_ENOUGH_MEMORY)
+SWEEP_TAG(kernel32, ::CreatePipe, CreatePipe)
+template <>
+struct Failure<CreatePipe_model> {
+    static BOOL Make(PHANDLE, PHANDLE, LPSECURITY_ATTRIBUTES, DWORD) { return Error(FALSE, ERROR_NOT_ENOUGH_MEMORY); }
+    static BOOL Pass(PHANDLE read, PHANDLE write, LPSECURITY_ATTRIBUTES attributes, DWORD size) {
+        const BOOL made = CreatePipe_model::real(read, write, attributes, size);
+        if (made) {
+            NoteObject(ObjectKind::Handle, *read);
+            NoteObject(ObjectKind::Handle, *write);
+        }
+        return made;
+    }
+};
+SWEEP_REGISTER(CreatePipe, Fails, "FALSE, ERROR_NOT_ENOUGH_MEMORY")
 SWEEP_RETURNS(kernel32, WaitNamedPipeW, FALSE, ERROR_SEM_TIMEOUT)
 
 // ---- kernel32: processes, threads, modules ----------------------------------------------
 
-SWEEP_RETURNS(kernel32, CreateProcessW, FALSE, ERROR_ACCESS_DENIED)
-SWEEP_RETURNS(kernel32, OpenProcess, NULL, ERROR_ACCESS_DENIED)
+SWEEP_FAILS_AS(kernel32, ::CreateProcessW, CreateProcessW, Fails, "FALSE, ERROR_ACCESS_DENIED",
+               return Error(FALSE, ERROR_ACCESS_DENIED);)
+template <>
+template <typename... A>
+auto PassOn<CreateProcessW_model>::Pass(A... a) {
+    const BOOL made = CreateProcessW_model::real(a...);
+    PROCESS_INFORMATION* info = Arg<9>(a...);
+    if (made && info) {
+        NoteObject(ObjectKind::Handle, info->hProcess);
+        NoteObject(ObjectKind::Handle, info->hThread);
+    }
+    return made;
+}
+SWEEP_MAKES(kernel32, OpenProcess, NULL, ERROR_ACCESS_DENIED, Handle)
 SWEEP_RETURNS(kernel32, TerminateProcess, FALSE, ERROR_ACCESS_DENIED)
 SWEEP_RETURNS(kernel32, GetExitCodeProcess, FALSE, ERROR_ACCESS_DENIED)
 SWEEP_RETURNS(kernel32, GetProcessAffinityMask, FALSE, ERROR_ACCESS_DENIED)
 SWEEP_RETURNS(kernel32, SetProcessAffinityMask, FALSE, ERROR_INVALID_PARAMETER)
-SWEEP_RETURNS(kernel32, CreateThread, NULL, ERROR_NOT_ENOUGH_MEMORY)
+SWEEP_MAKES(kernel32, CreateThread, NULL, ERROR_NOT_ENOUGH_MEMORY, Handle)
 SWEEP_RETURNS(kernel32, ResumeThread, static_cast<DWORD>(-1), ERROR_INVALID_HANDLE)
 SWEEP_RETURNS(kernel32, SuspendThread, static_cast<DWORD>(-1), ERROR_INVALID_HANDLE)
 SWEEP_RETURNS(kernel32, GetThreadContext, FALSE, ERROR_ACCESS_DENIED)
@@ -114,7 +150,7 @@ SWEEP_RETURNS(kernel32, SetThreadContext, FALSE, ERROR_ACCESS_DENIED)
 SWEEP_RETURNS(kernel32, GetThreadPriority, THREAD_PRIORITY_ERROR_RETURN, ERROR_INVALID_HANDLE)
 SWEEP_RETURNS(kernel32, SetThreadPriority, FALSE, ERROR_ACCESS_DENIED)
 SWEEP_RETURNS(kernel32, TlsAlloc, TLS_OUT_OF_INDEXES, ERROR_NO_MORE_ITEMS)
-SWEEP_RETURNS(kernel32, CreateToolhelp32Snapshot, INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY)
+SWEEP_MAKES(kernel32, CreateToolhelp32Snapshot, INVALID_HANDLE_VALUE, ERROR_NOT_ENOUGH_MEMORY, Handle)
 SWEEP_RETURNS(kernel32, Process32FirstW, FALSE, ERROR_NO_MORE_FILES)
 SWEEP_RETURNS(kernel32, Process32NextW, FALSE, ERROR_NO_MORE_FILES)
 SWEEP_RETURNS(kernel32, LoadLibraryA, NULL, ERROR_MOD_NOT_FOUND)
@@ -184,6 +220,8 @@ SWEEP_CANNOT_FAIL(kernel32, InitializeCriticalSection, "no result; cannot fail s
 SWEEP_CANNOT_FAIL(kernel32, DeleteCriticalSection, "no result")
 SWEEP_CANNOT_FAIL(kernel32, EnterCriticalSection, "no result; cannot fail since Windows Vista")
 SWEEP_CANNOT_FAIL(kernel32, LeaveCriticalSection, "no result")
+SWEEP_CANNOT_FAIL(kernel32, AcquireSRWLockExclusive, "no result; allocates nothing")
+SWEEP_CANNOT_FAIL(kernel32, ReleaseSRWLockExclusive, "no result")
 SWEEP_CANNOT_FAIL(kernel32, TryEnterCriticalSection, "FALSE means another thread holds it, not a failure")
 SWEEP_CANNOT_FAIL(kernel32, TlsGetValue, "fails only for an index TlsAlloc did not give")
 SWEEP_CANNOT_FAIL(kernel32, TlsSetValue, "fails only for an index TlsAlloc did not give")
@@ -252,15 +290,14 @@ SWEEP_REGISTER(_strdup, Fails, "NULL, errno ENOMEM")
 
 // free cannot fail, but the heap's ledger must see it.
 SWEEP_TAG(msvcrt, ::free, free)
-namespace {
-void __cdecl FreeHook(void* block) {
-    NoteFree(block);
-    free_model::real(block);
-}
-const int free_registered = free_model::id =
-    Register({free_model::dll, free_model::name, Kind::CannotFail, "no result", reinterpret_cast<void*>(&FreeHook),
-              reinterpret_cast<void**>(&free_model::real), -1});
-}  // namespace
+template <>
+struct Failure<free_model> {
+    static void Pass(void* block) {
+        NoteFree(block);
+        free_model::real(block);
+    }
+};
+SWEEP_REGISTER(free, CannotFail, "no result")
 
 // Formatted output: the replacement forwards the arguments through the v-form of the
 // function, from the same msvcrt.dll the module uses.
@@ -430,7 +467,18 @@ SWEEP_RETURNS(user32, GetClientRect, FALSE, ERROR_INVALID_WINDOW_HANDLE)
 SWEEP_RETURNS(user32, MapWindowPoints, 0, ERROR_INVALID_WINDOW_HANDLE)
 SWEEP_RETURNS(user32, MoveWindow, FALSE, ERROR_INVALID_WINDOW_HANDLE)
 SWEEP_RETURNS(user32, SetWindowPos, FALSE, ERROR_INVALID_WINDOW_HANDLE)
-SWEEP_RETURNS(user32, SetWindowRgn, 0, ERROR_INVALID_WINDOW_HANDLE)
+// A region set is the system's from then on.
+SWEEP_TAG(user32, ::SetWindowRgn, SetWindowRgn)
+template <>
+struct Failure<SetWindowRgn_model> {
+    static int Make(HWND, HRGN, BOOL) { return Error(0, ERROR_INVALID_WINDOW_HANDLE); }
+    static int Pass(HWND hwnd, HRGN region, BOOL redraw) {
+        const int set = SetWindowRgn_model::real(hwnd, region, redraw);
+        if (set) NoteRelease(region);
+        return set;
+    }
+};
+SWEEP_REGISTER(SetWindowRgn, Fails, "0, ERROR_INVALID_WINDOW_HANDLE")
 SWEEP_RETURNS(user32, SetMenu, FALSE, ERROR_INVALID_WINDOW_HANDLE)
 SWEEP_RETURNS(user32, GetSystemMenu, NULL, ERROR_NOT_ENOUGH_MEMORY)
 SWEEP_RETURNS(user32, AppendMenuW, FALSE, ERROR_NOT_ENOUGH_MEMORY)
@@ -438,18 +486,39 @@ SWEEP_RETURNS(user32, InvalidateRect, FALSE, ERROR_INVALID_WINDOW_HANDLE)
 SWEEP_RETURNS(user32, UpdateWindow, FALSE, ERROR_INVALID_WINDOW_HANDLE)
 SWEEP_RETURNS(user32, TrackMouseEvent, FALSE, ERROR_INVALID_WINDOW_HANDLE)
 SWEEP_RETURNS(user32, GetCursorPos, FALSE, ERROR_ACCESS_DENIED)
-SWEEP_FAILS_AS(user32, ::BeginPaint, BeginPaint, Fails, "NULL, nothing to paint",
-               return Error(HDC{}, ERROR_INVALID_WINDOW_HANDLE);)
-SWEEP_RETURNS(user32, GetDC, NULL, ERROR_NOT_ENOUGH_MEMORY)
-SWEEP_RELEASES(user32, ReleaseDC, 0, ERROR_INVALID_HANDLE)
+SWEEP_MAKES(user32, BeginPaint, NULL, ERROR_INVALID_WINDOW_HANDLE, Gdi)
+SWEEP_TAG(user32, ::EndPaint, EndPaint)
+template <>
+struct Failure<EndPaint_model> {
+    static BOOL Pass(HWND hwnd, const PAINTSTRUCT* paint) {
+        if (paint) NoteRelease(paint->hdc);
+        return EndPaint_model::real(hwnd, paint);
+    }
+};
+SWEEP_REGISTER(EndPaint, CannotFail, "always nonzero")
+SWEEP_MAKES(user32, GetDC, NULL, ERROR_NOT_ENOUGH_MEMORY, Gdi)
+SWEEP_RELEASES_OBJECT(user32, ReleaseDC, 1, 0, ERROR_INVALID_HANDLE)
 SWEEP_RETURNS(user32, FillRect, 0, ERROR_INVALID_HANDLE)
 SWEEP_RETURNS(user32, DrawTextW, 0, ERROR_INVALID_HANDLE)
 SWEEP_RETURNS(user32, DrawIcon, FALSE, ERROR_INVALID_HANDLE)
-SWEEP_RETURNS(user32, CreateIconIndirect, NULL, ERROR_NOT_ENOUGH_MEMORY)
-SWEEP_RELEASES(user32, DestroyIcon, FALSE, ERROR_INVALID_CURSOR_HANDLE)
+SWEEP_MAKES(user32, CreateIconIndirect, NULL, ERROR_NOT_ENOUGH_MEMORY, Icon)
+SWEEP_RELEASES_OBJECT(user32, DestroyIcon, 0, FALSE, ERROR_INVALID_CURSOR_HANDLE)
 SWEEP_RETURNS(user32, LoadIconW, NULL, ERROR_RESOURCE_NAME_NOT_FOUND)
 SWEEP_RETURNS(user32, LoadCursorW, NULL, ERROR_RESOURCE_NAME_NOT_FOUND)
-SWEEP_RETURNS(user32, LoadImageW, NULL, ERROR_RESOURCE_NAME_NOT_FOUND)
+// A picture loaded without LR_SHARED is the module's to destroy.
+SWEEP_TAG(user32, ::LoadImageW, LoadImageW)
+template <>
+struct Failure<LoadImageW_model> {
+    static HANDLE Make(HINSTANCE, LPCWSTR, UINT, int, int, UINT) {
+        return Error(HANDLE{}, ERROR_RESOURCE_NAME_NOT_FOUND);
+    }
+    static HANDLE Pass(HINSTANCE module, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+        HANDLE made = LoadImageW_model::real(module, name, type, cx, cy, flags);
+        if (!(flags & LR_SHARED)) NoteObject(type == IMAGE_BITMAP ? ObjectKind::Gdi : ObjectKind::Icon, made);
+        return made;
+    }
+};
+SWEEP_REGISTER(LoadImageW, Fails, "NULL, ERROR_RESOURCE_NAME_NOT_FOUND")
 SWEEP_RETURNS(user32, LoadStringW, 0, ERROR_RESOURCE_NAME_NOT_FOUND)
 SWEEP_RETURNS(user32, MessageBoxW, 0, ERROR_NOT_ENOUGH_MEMORY)
 SWEEP_FAILS_AS(user32, ::GetSystemMetrics, GetSystemMetrics, Fails, "0 (no extended error)", return 0;)
@@ -461,7 +530,6 @@ SWEEP_CANNOT_FAIL(user32, DispatchMessageW, "the window procedure's result")
 SWEEP_CANNOT_FAIL(user32, CallWindowProcW, "the window procedure's result")
 SWEEP_CANNOT_FAIL(user32, DefWindowProcW, "the default handling's result")
 SWEEP_CANNOT_FAIL(user32, TranslateMessage, "answers whether a character message was made")
-SWEEP_CANNOT_FAIL(user32, EndPaint, "always nonzero")
 SWEEP_CANNOT_FAIL(user32, ShowWindow, "returns whether the window was visible before")
 SWEEP_CANNOT_FAIL(user32, EnableWindow, "returns whether the window was disabled before")
 SWEEP_CANNOT_FAIL(user32, SetCursor, "returns the cursor it replaced")
@@ -475,17 +543,28 @@ SWEEP_CANNOT_FAIL(user32, PtInRect, "geometry on the caller's values")
 // ---- gdi32 ----------------------------------------------------------------------------
 // GDI reports most failures by its result alone.
 
-SWEEP_RETURNS(gdi32, CreateCompatibleDC, NULL, ERROR_NOT_ENOUGH_MEMORY)
-SWEEP_RETURNS(gdi32, CreateCompatibleBitmap, NULL, ERROR_NOT_ENOUGH_MEMORY)
-SWEEP_FAILS_AS(gdi32, ::CreateDIBSection, CreateDIBSection, Fails, "NULL, ERROR_NOT_ENOUGH_MEMORY, no bits",
-               Put(Arg<3>(a...), nullptr);
-               return Error(HBITMAP{}, ERROR_NOT_ENOUGH_MEMORY);)
-SWEEP_RETURNS(gdi32, CreateFontIndirectW, NULL, ERROR_NOT_ENOUGH_MEMORY)
-SWEEP_RETURNS(gdi32, CreateRoundRectRgn, NULL, ERROR_NOT_ENOUGH_MEMORY)
-SWEEP_RETURNS(gdi32, CreateSolidBrush, NULL, ERROR_NOT_ENOUGH_MEMORY)
+SWEEP_MAKES(gdi32, CreateCompatibleDC, NULL, ERROR_NOT_ENOUGH_MEMORY, Gdi)
+SWEEP_MAKES(gdi32, CreateCompatibleBitmap, NULL, ERROR_NOT_ENOUGH_MEMORY, Gdi)
+SWEEP_TAG(gdi32, ::CreateDIBSection, CreateDIBSection)
+template <>
+struct Failure<CreateDIBSection_model> {
+    static HBITMAP Make(HDC, const BITMAPINFO*, UINT, void** bits, HANDLE, DWORD) {
+        Put(bits, nullptr);
+        return Error(HBITMAP{}, ERROR_NOT_ENOUGH_MEMORY);
+    }
+    static HBITMAP Pass(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset) {
+        HBITMAP made = CreateDIBSection_model::real(dc, info, usage, bits, section, offset);
+        NoteObject(ObjectKind::Gdi, made);
+        return made;
+    }
+};
+SWEEP_REGISTER(CreateDIBSection, Fails, "NULL, ERROR_NOT_ENOUGH_MEMORY, no bits")
+SWEEP_MAKES(gdi32, CreateFontIndirectW, NULL, ERROR_NOT_ENOUGH_MEMORY, Gdi)
+SWEEP_MAKES(gdi32, CreateRoundRectRgn, NULL, ERROR_NOT_ENOUGH_MEMORY, Gdi)
+SWEEP_MAKES(gdi32, CreateSolidBrush, NULL, ERROR_NOT_ENOUGH_MEMORY, Gdi)
 SWEEP_RETURNS(gdi32, GetStockObject, NULL, ERROR_INVALID_PARAMETER)
-SWEEP_RELEASES(gdi32, DeleteDC, FALSE, ERROR_INVALID_HANDLE)
-SWEEP_RELEASES(gdi32, DeleteObject, FALSE, ERROR_INVALID_HANDLE)
+SWEEP_RELEASES_OBJECT(gdi32, DeleteDC, 0, FALSE, ERROR_INVALID_HANDLE)
+SWEEP_RELEASES_OBJECT(gdi32, DeleteObject, 0, FALSE, ERROR_INVALID_HANDLE)
 SWEEP_RETURNS(gdi32, SelectObject, NULL, ERROR_INVALID_HANDLE)
 SWEEP_RETURNS(gdi32, BitBlt, FALSE, ERROR_INVALID_HANDLE)
 SWEEP_RETURNS(gdi32, StretchBlt, FALSE, ERROR_INVALID_HANDLE)
@@ -514,43 +593,87 @@ SWEEP_RETURNS(msimg32, AlphaBlend, FALSE, ERROR_INVALID_HANDLE)
 #define SWEEP_GDIPLUS(name_, status_) \
     SWEEP_FAILS_AS(gdiplus, Gdiplus::DllExports::name_, name_, Fails, "Gdiplus::" #status_, return Gdiplus::status_;)
 // A creating call: the status, and no object.
-#define SWEEP_GDIPLUS_MAKES(name_, out_)                                                                 \
-    SWEEP_FAILS_AS(gdiplus, Gdiplus::DllExports::name_, name_, Fails, "Gdiplus::OutOfMemory, no object", \
-                   Put(Arg<out_>(a...), nullptr);                                                        \
-                   return Gdiplus::OutOfMemory;)
-#define SWEEP_GDIPLUS_RELEASES(name_)                                                                            \
-    SWEEP_FAILS_AS(gdiplus, Gdiplus::DllExports::name_, name_, Releases, "released, then Gdiplus::GenericError", \
-                   real(a...);                                                                                   \
-                   return Gdiplus::GenericError;)
+#define SWEEP_GDIPLUS_MAKES(name_, out_, kind_, status_)                                                   \
+    SWEEP_TAG(gdiplus, Gdiplus::DllExports::name_, name_)                                                  \
+    template <>                                                                                            \
+    struct Failure<name_##_model> {                                                                        \
+        template <typename... A>                                                                           \
+        static Gdiplus::GpStatus Make(A... a) {                                                            \
+            Put(Arg<out_>(a...), nullptr);                                                                 \
+            return Gdiplus::status_;                                                                       \
+        }                                                                                                  \
+        template <typename... A>                                                                           \
+        static Gdiplus::GpStatus Pass(A... a) {                                                            \
+            const Gdiplus::GpStatus status = name_##_model::real(a...);                                    \
+            if (status == Gdiplus::Ok && Arg<out_>(a...)) NoteObject(ObjectKind::kind_, *Arg<out_>(a...)); \
+            return status;                                                                                 \
+        }                                                                                                  \
+    };                                                                                                     \
+    SWEEP_REGISTER(name_, Fails, "Gdiplus::" #status_ ", no object")
+#define SWEEP_GDIPLUS_RELEASES(name_)                     \
+    SWEEP_TAG(gdiplus, Gdiplus::DllExports::name_, name_) \
+    template <>                                           \
+    struct Failure<name_##_model> {                       \
+        template <typename... A>                          \
+        static Gdiplus::GpStatus Make(A... a) {           \
+            Pass(a...);                                   \
+            return Gdiplus::GenericError;                 \
+        }                                                 \
+        template <typename... A>                          \
+        static Gdiplus::GpStatus Pass(A... a) {           \
+            NoteRelease(Arg<0>(a...));                    \
+            return name_##_model::real(a...);             \
+        }                                                 \
+    };                                                    \
+    SWEEP_REGISTER(name_, Releases, "released, then Gdiplus::GenericError")
 
 SWEEP_FAILS_AS(gdiplus, Gdiplus::GdiplusStartup, GdiplusStartup, Fails, "Gdiplus::GenericError, no token",
                Put(Arg<0>(a...), 0);
                return Gdiplus::GenericError;)
 SWEEP_CANNOT_FAIL(gdiplus, GdiplusShutdown, "no result")
-SWEEP_FAILS_AS(gdiplus, Gdiplus::DllExports::GdipAlloc, GdipAlloc, Fails, "NULL", return static_cast<void*>(nullptr);)
-SWEEP_CANNOT_FAIL(gdiplus, GdipFree, "no result")
-SWEEP_GDIPLUS_MAKES(GdipCreateBitmapFromStream, 1)
-SWEEP_GDIPLUS_MAKES(GdipCreateBitmapFromFile, 1)
-SWEEP_GDIPLUS_MAKES(GdipCreateBitmapFromScan0, 5)
-SWEEP_GDIPLUS_MAKES(GdipLoadImageFromStream, 1)
-SWEEP_GDIPLUS_MAKES(GdipCloneImage, 1)
-SWEEP_GDIPLUS_MAKES(GdipCloneBrush, 1)
-SWEEP_GDIPLUS_MAKES(GdipCreateFont, 4)
-SWEEP_GDIPLUS_MAKES(GdipCreateFromHDC, 1)
-SWEEP_GDIPLUS_MAKES(GdipCreateSolidFill, 1)
-SWEEP_GDIPLUS_MAKES(GdipCreatePath, 1)
-SWEEP_GDIPLUS_MAKES(GdipGetImageGraphicsContext, 1)
-SWEEP_GDIPLUS_MAKES(GdipCreateHBITMAPFromBitmap, 1)
-SWEEP_FAILS_AS(gdiplus, Gdiplus::DllExports::GdipCreateFontFamilyFromName, GdipCreateFontFamilyFromName, Fails,
-               "Gdiplus::FontFamilyNotFound, no family", Put(Arg<2>(a...), nullptr);
-               return Gdiplus::FontFamilyNotFound;)
+// The memory GDI+'s C++ classes are made in.
+SWEEP_TAG(gdiplus, Gdiplus::DllExports::GdipAlloc, GdipAlloc)
+template <>
+struct Failure<GdipAlloc_model> {
+    static void* Make(size_t) { return nullptr; }
+    static void* Pass(size_t bytes) {
+        void* block = GdipAlloc_model::real(bytes);
+        NoteObject(ObjectKind::GdiplusMemory, block);
+        return block;
+    }
+};
+SWEEP_REGISTER(GdipAlloc, Fails, "NULL")
+SWEEP_TAG(gdiplus, Gdiplus::DllExports::GdipFree, GdipFree)
+template <>
+struct Failure<GdipFree_model> {
+    static void Pass(void* block) {
+        NoteRelease(block);
+        GdipFree_model::real(block);
+    }
+};
+SWEEP_REGISTER(GdipFree, CannotFail, "no result")
+SWEEP_GDIPLUS_MAKES(GdipCreateBitmapFromStream, 1, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipCreateBitmapFromFile, 1, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipCreateBitmapFromScan0, 5, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipLoadImageFromStream, 1, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipCloneImage, 1, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipCloneBrush, 1, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipCreateFont, 4, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipCreateFromHDC, 1, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipCreateSolidFill, 1, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipCreatePath, 1, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipGetImageGraphicsContext, 1, Gdiplus, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipCreateHBITMAPFromBitmap, 1, Gdi, OutOfMemory)
+SWEEP_GDIPLUS_MAKES(GdipCreateFontFamilyFromName, 2, Gdiplus, FontFamilyNotFound)
 SWEEP_GDIPLUS_RELEASES(GdipDisposeImage)
 SWEEP_GDIPLUS_RELEASES(GdipDeleteGraphics)
 SWEEP_GDIPLUS_RELEASES(GdipDeleteBrush)
 SWEEP_GDIPLUS_RELEASES(GdipDeleteFont)
 SWEEP_GDIPLUS_RELEASES(GdipDeleteFontFamily)
 SWEEP_GDIPLUS_RELEASES(GdipDeletePath)
-SWEEP_GDIPLUS_RELEASES(GdipBitmapUnlockBits)
+SWEEP_FAILS_AS(gdiplus, Gdiplus::DllExports::GdipBitmapUnlockBits, GdipBitmapUnlockBits, Releases,
+               "unlocked, then Gdiplus::GenericError", real(a...);
+               return Gdiplus::GenericError;)
 SWEEP_GDIPLUS(GdipBitmapLockBits, Win32Error)
 SWEEP_GDIPLUS(GdipDrawImageI, GenericError)
 SWEEP_GDIPLUS(GdipDrawImageRectI, GenericError)

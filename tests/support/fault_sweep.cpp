@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
 #include "fault_model_kit.h"
+#include "testsupport/module_symbols.h"
 
 namespace testsupport::sweep {
 namespace {
@@ -118,8 +121,30 @@ void* CountingStub(const std::string& key, ULONG_PTR target, bool cannot_fail) {
 
 // The heap blocks allocated through the watched module's C run-time.
 SRWLOCK g_heap_lock = SRWLOCK_INIT;
-std::unordered_map<void*, std::size_t> g_live;
+struct Block {
+    std::size_t bytes;
+    void* caller;
+};
+std::unordered_map<void*, Block> g_live;
 std::atomic<bool> g_tracking{false};
+
+struct Object {
+    ObjectKind kind;
+    void* caller;
+};
+SRWLOCK g_object_lock = SRWLOCK_INIT;
+std::unordered_map<const void*, Object> g_objects;
+
+const char* KindName(ObjectKind kind) {
+    switch (kind) {
+    case ObjectKind::Handle: return "handles";
+    case ObjectKind::Gdi: return "GDI objects";
+    case ObjectKind::Icon: return "icons";
+    case ObjectKind::Gdiplus: return "GDI+ objects";
+    case ObjectKind::GdiplusMemory: return "GDI+ memory blocks";
+    }
+    return "objects";
+}
 
 // True when `address` is code (an export that is a variable is read through its slot).
 bool IsCode(ULONG_PTR address) noexcept {
@@ -135,6 +160,52 @@ std::string ModuleName(HMODULE module) {
     std::string name(path, n);
     const auto slash = name.find_last_of("\\/");
     return Lower(slash == std::string::npos ? name : name.substr(slash + 1));
+}
+
+// The module watched last, remembered for naming addresses in it after it is gone.
+struct Watched {
+    std::string name;
+    ULONG_PTR base = 0, size = 0;
+    std::shared_ptr<const ModuleSymbols> symbols;
+};
+Watched g_watched;
+
+// The symbols of each module file watched, read once.
+std::shared_ptr<const ModuleSymbols> SymbolsOf(HMODULE module) {
+    static std::map<std::string, std::shared_ptr<const ModuleSymbols>> cache;
+    char path[MAX_PATH] = {};
+    ::GetModuleFileNameA(module, path, MAX_PATH);
+    auto& symbols = cache[path];
+    if (!symbols) symbols = std::make_shared<const ModuleSymbols>(module);
+    return symbols;
+}
+
+// The function of the watched module at `address`, or "".
+std::string FunctionAt(const void* address) {
+    const auto at = reinterpret_cast<ULONG_PTR>(address);
+    if (!g_watched.symbols || at < g_watched.base || at >= g_watched.base + g_watched.size) return {};
+    return g_watched.symbols->FunctionAt(address);
+}
+
+// "module.dll+0x1a2b" for a code address.
+std::string Where(const void* address) {
+    MEMORY_BASIC_INFORMATION info{};
+    char text[MAX_PATH + 32];
+    const auto at = reinterpret_cast<ULONG_PTR>(address);
+    if (at >= g_watched.base && at < g_watched.base + g_watched.size) {
+        std::snprintf(text, sizeof text, "%s+0x%llx", g_watched.name.c_str(),
+                      static_cast<unsigned long long>(at - g_watched.base));
+        const std::string function = FunctionAt(address);
+        return function.empty() ? std::string(text) : std::string(text) + " (" + function + ")";
+    } else if (::VirtualQuery(address, &info, sizeof info) && info.AllocationBase && info.Type == MEM_IMAGE) {
+        const std::string name = ModuleName(static_cast<HMODULE>(info.AllocationBase));
+        std::snprintf(text, sizeof text, "%s+0x%llx", name.c_str(),
+                      static_cast<unsigned long long>(static_cast<const char*>(address) -
+                                                      static_cast<const char*>(info.AllocationBase)));
+    } else {
+        std::snprintf(text, sizeof text, "%p", address);
+    }
+    return text;
 }
 
 // What the watch puts in a slot of `dll`!`name` that leads to `target`.
@@ -183,8 +254,26 @@ void NoteAllocation(void* block, std::size_t bytes) noexcept {
     const DWORD error = ::GetLastError();
     Lock lock(g_heap_lock);
     try {
-        g_live[block] = bytes;
+        g_live[block] = {bytes, t_caller};
     } catch (...) {}
+    ::SetLastError(error);
+}
+
+void NoteObject(ObjectKind kind, const void* object) noexcept {
+    if (!object || object == INVALID_HANDLE_VALUE || !g_tracking.load()) return;
+    const DWORD error = ::GetLastError();
+    Lock lock(g_object_lock);
+    try {
+        g_objects[object] = {kind, t_caller};
+    } catch (...) {}
+    ::SetLastError(error);
+}
+
+void NoteRelease(const void* object) noexcept {
+    if (!object) return;
+    const DWORD error = ::GetLastError();
+    Lock lock(g_object_lock);
+    g_objects.erase(object);
     ::SetLastError(error);
 }
 
@@ -226,6 +315,10 @@ std::string Describe(const Call& call) {
 }
 
 Watch::Watch(HMODULE module) : m_module(module) {
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(module);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const char*>(module) + dos->e_lfanew);
+    g_watched = {ModuleName(module), reinterpret_cast<ULONG_PTR>(module), nt->OptionalHeader.SizeOfImage,
+                 SymbolsOf(module)};
     for (const ImportSlot& import : ListImports(module)) {
         if (import.function.empty()) {
             m_problems.push_back(import.dll + ": an import by ordinal");
@@ -269,6 +362,10 @@ void Reset(bool record_calls) {
         Lock lock(g_heap_lock);
         g_live.clear();
     }
+    {
+        Lock lock(g_object_lock);
+        g_objects.clear();
+    }
     g_tracking = true;
 }
 
@@ -285,6 +382,11 @@ std::vector<Call> RecordedCalls() {
 
 bool Injected() noexcept { return g_injected.load(); }
 
+std::uint32_t CallsOf(const char* dll, const char* name) {
+    const FunctionModel* model = FindModel(dll, name);
+    return model ? g_calls[model->id].load() : 0;
+}
+
 Uncounted UncountedCalls() {
     Uncounted u;
     Lock lock(g_stub_lock);
@@ -300,11 +402,44 @@ Uncounted UncountedCalls() {
     return u;
 }
 
+bool IsRuntimeFunction(const std::string& name) {
+    // winpthreads (mutex.c, cond.c, rwlock.c, thread.c) and libgcc's emutls.
+    static const char* const kPrefixes[] = {"pthread_",        "_pthread_",       "__pthread_", "mutex_impl",
+                                            "enterOnceObject", "pop_pthread_mem", "rwl_",       "cond_",
+                                            "__emutls",        "emutls_"};
+    for (const char* prefix : kPrefixes)
+        if (name.rfind(prefix, 0) == 0) return true;
+    return false;
+}
+
+LiveObjects LiveObjectsOfModule() {
+    LiveObjects live;
+    Lock lock(g_object_lock);
+    for (const auto& [object, o] : g_objects) {
+        const bool runtime = IsRuntimeFunction(FunctionAt(o.caller));
+        if (o.kind == ObjectKind::Handle) {
+            if (runtime) ++live.runtime_handles;
+            continue;  // the census counts the process's handles
+        }
+        if (runtime) continue;
+        ++live.total;
+        ++live.by_kind_and_caller[std::string(KindName(o.kind)) + " from " + Where(o.caller)];
+    }
+    return live;
+}
+
 LiveBlocks LiveAllocations() {
     LiveBlocks live;
     Lock lock(g_heap_lock);
-    live.blocks = g_live.size();
-    for (const auto& [block, bytes] : g_live) live.bytes += bytes;
+    for (const auto& [block, b] : g_live) {
+        if (IsRuntimeFunction(FunctionAt(b.caller))) {
+            ++live.runtime_blocks;
+            continue;
+        }
+        ++live.blocks;
+        live.bytes += b.bytes;
+        ++live.callers[Where(b.caller)];
+    }
     return live;
 }
 

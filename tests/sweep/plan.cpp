@@ -47,6 +47,7 @@ bool WritePlan(const std::wstring& path, const Plan& plan) {
             out << "result\t" << Escape(what) << "\t" << Escape(value) << "\n";
         out << "allowance\t" << testsupport::ToText(plan.allowance) << "\n";
         out << "blocks\t" << plan.allowed_blocks << "\n";
+        out << "objects\t" << plan.allowed_objects << "\n";
         out << "cannot-fail\t" << plan.cannot_fail << "\n";
         for (const auto& p : plan.problems) out << "problem\t" << Escape(p) << "\n";
         out << "end\n";
@@ -74,6 +75,7 @@ bool ReadPlan(const std::wstring& path, Plan& plan) {
         if (f[0] == "result" && f.size() == 3) plan.results[Unescape(f[1])] = Unescape(f[2]);
         if (f[0] == "allowance" && f.size() == 2) plan.allowance = testsupport::ExcessFromText(f[1]);
         if (f[0] == "blocks" && f.size() == 2) plan.allowed_blocks = std::stoul(f[1]);
+        if (f[0] == "objects" && f.size() == 2) plan.allowed_objects = std::stoul(f[1]);
         if (f[0] == "cannot-fail" && f.size() == 2) plan.cannot_fail = std::stoull(f[1]);
         if (f[0] == "problem" && f.size() == 2) plan.problems.push_back(Unescape(f[1]));
         if (f[0] == "end") ended = true;

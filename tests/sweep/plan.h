@@ -19,6 +19,7 @@ struct Plan {
     std::map<std::string, std::string> results;
     testsupport::Excess allowance;
     std::size_t allowed_blocks = 0;     // the module's heap blocks the normal run kept
+    std::size_t allowed_objects = 0;    // and its GDI, GDI+ and icon objects
     std::uint64_t cannot_fail = 0;      // calls of functions that cannot fail
     std::vector<std::string> problems;  // of the normal run: the sweep stops there
 };

@@ -1,11 +1,13 @@
 #include "runner.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "plan.h"
 #include "testsupport/census.h"
@@ -51,9 +53,21 @@ struct Outcome {
     bool injected = false;
     testsupport::Excess excess;
     std::size_t blocks = 0;
+    std::size_t objects = 0;
     std::vector<fs::Call> calls;
     fs::Uncounted uncounted;
 };
+
+// The system DLLs the module imports stay loaded from its first load on, as in a client's
+// process that goes on using them: their own first-use state (a codec list GDI+ reads
+// once, say) is then made once, in the warm-up, and not again in every run.
+void KeepImportedDllsLoaded(HMODULE module) {
+    static std::set<std::string> kept;
+    for (const auto& import : testsupport::ListImports(module)) {
+        if (!kept.insert(import.dll).second) continue;
+        ::LoadLibraryA(import.dll.c_str());
+    }
+}
 
 // Runs the scenario's calls on a thread of their own (as a client's thread would make
 // them); false when they did not end in time.
@@ -89,7 +103,7 @@ bool RunScenarioThread(const Scenario& scenario, Run& run) {
 // holds after it on return: the next run starts from there.
 Outcome RunOnce(const Scenario& scenario, std::map<std::string, std::string>& results, const fs::Call* fail,
                 bool record, const testsupport::Excess& allowance, std::size_t allowed_blocks,
-                std::optional<testsupport::Census>& census) {
+                std::size_t allowed_objects, std::optional<testsupport::Census>& census) {
     Outcome out;
     if (!census) census = testsupport::TakeCensus();
     const testsupport::Census before = *census;
@@ -102,6 +116,7 @@ Outcome RunOnce(const Scenario& scenario, std::map<std::string, std::string>& re
         out.problems.push_back("the module did not load: error " + std::to_string(::GetLastError()));
         return out;
     }
+    KeepImportedDllsLoaded(module);
     auto watch = std::make_unique<fs::Watch>(module);
     for (const auto& p : watch->Problems()) out.problems.push_back("watch: " + p);
 
@@ -135,15 +150,26 @@ Outcome RunOnce(const Scenario& scenario, std::map<std::string, std::string>& re
             census = testsupport::TakeCensus();
             out.excess = testsupport::Beyond(before, *census);
             out.blocks = fs::LiveAllocations().blocks;
+            const fs::LiveObjects objects = fs::LiveObjectsOfModule();
+            out.objects = objects.total;
+            // The run-time's own locks keep their handles: not the module's.
+            out.excess.handles -= std::min<long>(out.excess.handles, static_cast<long>(objects.runtime_handles));
             left = testsupport::Exceeding(out.excess, allowance);
-            return left.empty() && out.blocks <= allowed_blocks;
+            return left.empty() && out.blocks <= allowed_blocks && out.objects <= allowed_objects;
         },
         kSettleMs, 10);
     for (const auto& l : left) out.problems.push_back("left behind: " + l);
-    if (out.blocks > allowed_blocks)
+    if (out.blocks > allowed_blocks) {
+        const fs::LiveBlocks live = fs::LiveAllocations();
+        std::string from;
+        for (const auto& [where, n] : live.callers)
+            from += (from.empty() ? "" : ", ") + std::to_string(n) + " from " + where;
         out.problems.push_back("left behind: " + std::to_string(out.blocks - allowed_blocks) +
-                               " heap blocks of the module (" + std::to_string(fs::LiveAllocations().bytes) +
-                               " bytes)");
+                               " heap blocks of the module (" + std::to_string(live.bytes) + " bytes; " + from + ")");
+    }
+    if (out.objects > allowed_objects)
+        for (const auto& [what, n] : fs::LiveObjectsOfModule().by_kind_and_caller)
+            out.problems.push_back("left behind: " + std::to_string(n) + " " + what);
     out.calls = fs::RecordedCalls();
     out.uncounted = fs::UncountedCalls();
     for (const auto& [name, n] : out.uncounted.unknown)
@@ -165,12 +191,18 @@ testsupport::Excess Anything() {
     return e;
 }
 
-// The first run of a process also makes what the system keeps for the process (a desktop
-// connection, a font cache, a DLL a system DLL loads once): not ours, and not judged.
-void WarmUp(const Scenario& scenario, std::map<std::string, std::string> results,
+// The first runs of a process also make what the system keeps for the process (a desktop
+// connection, a font cache, the regions Wine caches for window painting, a DLL a system
+// DLL loads once): not ours, and not judged. Runs until one leaves nothing (three at most).
+void WarmUp(const Scenario& scenario, const std::map<std::string, std::string>& results,
             std::optional<testsupport::Census>& census) {
-    RunOnce(scenario, results, nullptr, false, Anything(), SIZE_MAX, census);
-    census.reset();
+    constexpr int kMostWarmUps = 3;
+    for (int i = 0; i < kMostWarmUps; ++i) {
+        std::map<std::string, std::string> scratch = results;
+        const Outcome out = RunOnce(scenario, scratch, nullptr, false, Anything(), SIZE_MAX, SIZE_MAX, census);
+        if (testsupport::Exceeding(out.excess).empty() && out.blocks == 0 && out.objects == 0) break;
+        census.reset();
+    }
 }
 
 }  // namespace
@@ -185,16 +217,17 @@ int CountCalls(const Scenario& scenario, const std::wstring& plan_path) {
     // A module unloaded after each run must leave nothing. One that stays loaded keeps
     // what it made for the process: the normal run says how much, the others may keep no
     // more.
-    const Outcome normal =
-        RunOnce(scenario, plan.results, nullptr, true, scenario.reload ? testsupport::Excess{} : Anything(),
-                scenario.reload ? 0 : SIZE_MAX, census);
+    const bool strict = scenario.reload;
+    const Outcome normal = RunOnce(scenario, plan.results, nullptr, true, strict ? testsupport::Excess{} : Anything(),
+                                   strict ? 0 : SIZE_MAX, strict ? 0 : SIZE_MAX, census);
     plan.calls = normal.calls;
     plan.problems = normal.problems;
     plan.cannot_fail = normal.uncounted.cannot_fail;
-    if (!scenario.reload) {
+    if (!strict) {
         plan.allowance = normal.excess;
         for (const auto& [name, more] : normal.excess.modules) plan.allowance.modules[name] = more;
         plan.allowed_blocks = normal.blocks;
+        plan.allowed_objects = normal.objects;
     }
     if (scenario.finish) scenario.finish();
     return WritePlan(plan_path, plan) ? 0 : 1;
@@ -215,8 +248,8 @@ int FailCalls(const Scenario& scenario, const std::wstring& plan_path, std::size
         g_current = k;
         Say("start " + std::to_string(k));
         std::map<std::string, std::string> results = plan.results;
-        const Outcome out =
-            RunOnce(scenario, results, &plan.calls[k - 1], false, plan.allowance, plan.allowed_blocks, census);
+        const Outcome out = RunOnce(scenario, results, &plan.calls[k - 1], false, plan.allowance, plan.allowed_blocks,
+                                    plan.allowed_objects, census);
         if (!out.problems.empty()) {
             Say("ran " + std::to_string(k) + " failed\t" + Joined(out.problems));
         } else {

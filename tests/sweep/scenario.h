@@ -15,6 +15,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <windows.h>
@@ -41,7 +42,7 @@ public:
     // records it (under `what`, which must be unique within the scenario).
     void Result(const std::string& what, const std::string& got, std::initializer_list<std::string> failures = {});
     template <typename T>
-    void Result(const std::string& what, T got, std::initializer_list<T> failures = {}) {
+    void Result(const std::string& what, T got, std::initializer_list<std::type_identity_t<T>> failures = {}) {
         std::vector<std::string> texts;
         for (const T& f : failures) texts.push_back(std::to_string(f));
         ResultAmong(what, std::to_string(got), texts);

@@ -1,7 +1,8 @@
 #pragma once
 // What this process holds, for tests that must show a library left nothing behind:
-// handles (counted as OwnHandleCount counts them), GDI objects, windows, threads, the
-// loaded modules with their load counts, and mapped views.
+// handles (counted as OwnHandleCount counts them), GDI objects (on Windows; Wine does not
+// count them), windows, threads, the loaded modules with their load counts, and mapped
+// views.
 
 #include <map>
 #include <set>

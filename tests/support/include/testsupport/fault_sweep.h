@@ -82,6 +82,9 @@ void Arm(const Call& call);
 std::vector<Call> RecordedCalls();
 // True once the armed call has come and failed.
 bool Injected() noexcept;
+// How often the module called a function that can fail since Reset: a condition for a
+// scenario to wait on (the splash has loaded its fourth frame).
+std::uint32_t CallsOf(const char* dll, const char* name);
 
 // Calls of functions that cannot fail, and of functions no model knows ("dll!name"),
 // since Reset.
@@ -91,11 +94,33 @@ struct Uncounted {
 };
 Uncounted UncountedCalls();
 
+// What the module's statically linked C++ run-time makes for itself on first need
+// (winpthreads' locks, condition variables, keys and thread records, emutls) it keeps
+// for the life of the module and never frees when the DLL unloads: such blocks and
+// handles are told apart by the function that made them, from the module's symbols (the
+// test builds keep them), and are not the module's leaks. Without symbols nothing is
+// told apart.
+bool IsRuntimeFunction(const std::string& name);
+
 // The module's C run-time heap: blocks it allocated while watched and has not freed.
 struct LiveBlocks {
-    std::size_t blocks = 0;
+    std::size_t blocks = 0;  // the module's own (not the run-time's)
     std::size_t bytes = 0;
+    std::size_t runtime_blocks = 0;
+    std::map<std::string, std::size_t> callers;  // "splashpage.dll+0x1a2b (OnPaint)" -> blocks
 };
 LiveBlocks LiveAllocations();
+
+// The objects the module made through its imports and has neither released nor handed
+// over (a window region the system now owns): kernel handles, GDI objects and device
+// contexts, icons, GDI+ objects and GDI+'s memory. Counted from the module's own calls, so Wine's own
+// caches (regions and DCs it keeps for painting) do not count.
+enum class ObjectKind : std::uint8_t { Handle, Gdi, Icon, Gdiplus, GdiplusMemory };
+struct LiveObjects {
+    std::size_t total = 0;            // the module's own, handles not counted (the census counts them)
+    std::size_t runtime_handles = 0;  // handles the C++ run-time made for itself
+    std::map<std::string, std::size_t> by_kind_and_caller;  // "GDI objects from splashpage.dll+0x1a2b" -> n
+};
+LiveObjects LiveObjectsOfModule();
 
 }  // namespace testsupport::sweep
