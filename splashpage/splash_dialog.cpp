@@ -47,9 +47,10 @@ BOOL CsplashpageDlg::OnInitDialog() {
     MoveWindow(0, 0, m_nWidth, m_nHeight);
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
 
-    // The system owns the region once it is set.
-    ::SetWindowRgn(
-        m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, splash::kCornerEllipse, splash::kCornerEllipse), TRUE);
+    // The system owns the region once it is set; one it refused is still ours.
+    wincore::UniqueHRgn region(
+        ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, splash::kCornerEllipse, splash::kCornerEllipse));
+    if (region && ::SetWindowRgn(m_hWnd, region.get(), TRUE)) (void)region.release();
 
     // A CloseDialog that came while the splash was starting ends it here, before it is
     // shown. The window is destroyed now: a dialog whose template is visible may still be
