@@ -54,6 +54,9 @@ std::vector<Call> g_recorded;
 std::atomic<int> g_armed_function{-1};
 std::atomic<std::uint32_t> g_armed_occurrence{0};
 std::atomic<bool> g_injected{false};
+std::atomic<void*> g_injected_at{nullptr};
+void* g_injected_stack[24];
+std::atomic<USHORT> g_injected_frames{0};
 
 // Counting stubs: a few instructions that count a call and jump on to the function, all
 // registers untouched. One per function, kept for the process (a module's thread may
@@ -244,7 +247,13 @@ bool ShouldFail(int id) noexcept {
         } catch (...) {}
     }
     bool fail = false;
-    if (id == g_armed_function.load() && n == g_armed_occurrence.load()) fail = !g_injected.exchange(true);
+    if (id == g_armed_function.load() && n == g_armed_occurrence.load()) {
+        fail = !g_injected.exchange(true);
+        if (fail) {
+            g_injected_at = t_caller;
+            g_injected_frames = ::RtlCaptureStackBackTrace(0, 24, g_injected_stack, nullptr);
+        }
+    }
     ::SetLastError(error);
     return fail;
 }
@@ -354,6 +363,7 @@ void Reset(bool record_calls) {
     g_armed_function = -1;
     g_armed_occurrence = 0;
     g_injected = false;
+    g_injected_at = nullptr;
     {
         Lock lock(g_stub_lock);
         for (auto& [key, stub] : g_stubs) StubCounter(*stub) = 0;
@@ -381,6 +391,27 @@ std::vector<Call> RecordedCalls() {
 }
 
 bool Injected() noexcept { return g_injected.load(); }
+
+std::string InjectedAt() {
+    if (!g_injected) return {};
+    // The call's site, and the module's frames below it up to the first of its own code
+    // (an allocation's site is operator new; the caller that matters is further down).
+    std::string at = Where(g_injected_at.load());
+    int shown = 0;
+    bool past_site = false;
+    for (USHORT i = 0; i < g_injected_frames.load() && shown < 3; ++i) {
+        const void* frame = g_injected_stack[i];
+        const auto address = reinterpret_cast<ULONG_PTR>(frame);
+        if (address < g_watched.base || address >= g_watched.base + g_watched.size) continue;
+        if (!past_site) {
+            past_site = true;  // the site itself
+            continue;
+        }
+        at += " <- " + Where(frame);
+        ++shown;
+    }
+    return at;
+}
 
 std::uint32_t CallsOf(const char* dll, const char* name) {
     const FunctionModel* model = FindModel(dll, name);

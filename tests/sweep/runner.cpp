@@ -123,7 +123,7 @@ Outcome RunOnce(const Scenario& scenario, std::map<std::string, std::string>& re
     Run run(module, fail == nullptr, &results);
     if (!RunScenarioThread(scenario, run)) {
         Say("ran " + std::to_string(g_current.load()) + " failed\thung: the scenario did not end within " +
-            std::to_string(kScenarioDeadlineMs / 1000) + " s");
+            std::to_string(kScenarioDeadlineMs / 1000) + " s [failed at " + fs::InjectedAt() + "]");
         ::ExitProcess(4);  // its thread is stuck somewhere: this process cannot go on
     }
     out.problems.insert(out.problems.end(), run.problems().begin(), run.problems().end());
@@ -251,7 +251,7 @@ int FailCalls(const Scenario& scenario, const std::wstring& plan_path, std::size
         const Outcome out = RunOnce(scenario, results, &plan.calls[k - 1], false, plan.allowance, plan.allowed_blocks,
                                     plan.allowed_objects, census);
         if (!out.problems.empty()) {
-            Say("ran " + std::to_string(k) + " failed\t" + Joined(out.problems));
+            Say("ran " + std::to_string(k) + " failed\t" + Joined(out.problems) + " [failed at " + fs::InjectedAt() + "]");
         } else {
             Say("ran " + std::to_string(k) + (out.injected ? " ok" : " not-reached"));
         }

@@ -82,6 +82,8 @@ void Arm(const Call& call);
 std::vector<Call> RecordedCalls();
 // True once the armed call has come and failed.
 bool Injected() noexcept;
+// Where the failed call was made from ("splashpage.dll+0x1a2b (OnPaint)"), once it was.
+std::string InjectedAt();
 // How often the module called a function that can fail since Reset: a condition for a
 // scenario to wait on (the splash has loaded its fourth frame).
 std::uint32_t CallsOf(const char* dll, const char* name);
