@@ -392,6 +392,8 @@ std::vector<Call> RecordedCalls() {
 
 bool Injected() noexcept { return g_injected.load(); }
 
+std::string WhereIs(const void* address) { return Where(address); }
+
 std::string InjectedAt() {
     if (!g_injected) return {};
     // The call's site, and the module's frames below it up to the first of its own code

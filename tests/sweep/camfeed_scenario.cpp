@@ -5,7 +5,6 @@
 // header is never published for a frame that was not written.
 
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "frame_format.h"
@@ -17,6 +16,13 @@ namespace {
 
 using wincore::UniqueHandle;
 
+DWORD WINAPI TakeMutex(void* mutex) {
+    const DWORD r = ::WaitForSingleObject(static_cast<HANDLE>(mutex), 5000);
+    const bool taken = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
+    if (taken) ::ReleaseMutex(static_cast<HANDLE>(mutex));
+    return taken ? 1 : 0;
+}
+
 struct Device {
     UniqueHandle mapping{::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, camfeed::kRegionSize,
                                               camfeed::kRegionName)};
@@ -27,15 +33,13 @@ struct Device {
     bool ready() const { return view && mutex && event; }
     std::uint8_t* bytes() const { return static_cast<std::uint8_t*>(view.get()); }
 
-    // Whether another thread (the device's) can take the mutex now.
+    // Whether another thread (the device's) can take the mutex now. (A thread of the
+    // system's: the C++ run-time's make state of their own that a census would count.)
     bool MutexFree() const {
-        bool free = false;
-        std::thread([&] {
-            const DWORD r = ::WaitForSingleObject(mutex.get(), 5000);
-            free = r == WAIT_OBJECT_0 || r == WAIT_ABANDONED;
-            if (free) ::ReleaseMutex(mutex.get());
-        }).join();
-        return free;
+        const UniqueHandle thread(::CreateThread(nullptr, 0, TakeMutex, mutex.get(), 0, nullptr));
+        DWORD taken = 0;
+        return thread && ::WaitForSingleObject(thread.get(), 10000) == WAIT_OBJECT_0 &&
+               ::GetExitCodeThread(thread.get(), &taken) && taken == 1;
     }
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -25,27 +27,53 @@ constexpr DWORD kSettleMs = 5000;             // for threads that end and handle
 
 std::atomic<std::size_t> g_current{0};  // the call the run in progress fails (0: none)
 
+// The lines the driver reads go through a handle of their own (the module's printf goes
+// to the C run-time's stdout, which is sent nowhere), each whole, control characters
+// shown as \xNN.
+HANDLE g_protocol = INVALID_HANDLE_VALUE;
+
 void Say(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
+    std::string text;
+    for (unsigned char c : line) {
+        if (c < 0x20 && c != '\t') {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            text += hex;
+        } else {
+            text += static_cast<char>(c);
+        }
+    }
+    text += "\n";
+    DWORD written = 0;
+    ::WriteFile(g_protocol, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-// A crash ends the process with its exception code (the driver sees it); this says where.
-LONG WINAPI OnCrash(EXCEPTION_POINTERS* e) {
-    const void* at = e->ExceptionRecord->ExceptionAddress;
-    char module[MAX_PATH] = "?";
-    MEMORY_BASIC_INFORMATION info{};
-    ULONG_PTR offset = reinterpret_cast<ULONG_PTR>(at);
-    if (::VirtualQuery(at, &info, sizeof info) && info.AllocationBase) {
-        ::GetModuleFileNameA(static_cast<HMODULE>(info.AllocationBase), module, MAX_PATH);
-        offset -= reinterpret_cast<ULONG_PTR>(info.AllocationBase);
-    }
-    const char* name = std::strrchr(module, '\\');
-    std::printf("crash %zu: exception 0x%08lX at %s+0x%llx on thread %lu\n", g_current.load(),
-                static_cast<unsigned long>(e->ExceptionRecord->ExceptionCode), name ? name + 1 : module,
-                static_cast<unsigned long long>(offset), static_cast<unsigned long>(::GetCurrentThreadId()));
+void OpenProtocol() {
+    ::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_OUTPUT_HANDLE), ::GetCurrentProcess(), &g_protocol, 0,
+                      FALSE, DUPLICATE_SAME_ACCESS);
     std::fflush(stdout);
+    (void)std::freopen("NUL", "w", stdout);
+}
+
+// A crash ends the process with its exception code (the driver sees it); this says where,
+// and which call had failed.
+LONG WINAPI OnCrash(EXCEPTION_POINTERS* e) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(e->ExceptionRecord->ExceptionCode));
+    Say("crash " + std::to_string(g_current.load()) + ": exception " + code + " at " +
+        fs::WhereIs(e->ExceptionRecord->ExceptionAddress) + " [failed at " + fs::InjectedAt() + "]");
     return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// std::terminate and abort() end the process through SIGABRT (exit code 3).
+void OnAbort(int) {
+    Say("crash " + std::to_string(g_current.load()) + ": abort() [failed at " + fs::InjectedAt() + "]");
+    std::_Exit(3);
+}
+
+void CatchCrashes() {
+    ::SetUnhandledExceptionFilter(&OnCrash);
+    std::signal(SIGABRT, &OnAbort);
 }
 
 struct Outcome {
@@ -111,7 +139,7 @@ Outcome RunOnce(const Scenario& scenario, std::map<std::string, std::string>& re
     if (fail) fs::Arm(*fail);
 
     HMODULE module = ::LoadLibraryW(testsupport::BinPath(scenario.module).c_str());
-    ::SetUnhandledExceptionFilter(&OnCrash);  // the module's run-time may have set its own
+    CatchCrashes();  // the module's run-time may have set its own
     if (!module) {
         out.problems.push_back("the module did not load: error " + std::to_string(::GetLastError()));
         return out;
@@ -208,7 +236,8 @@ void WarmUp(const Scenario& scenario, const std::map<std::string, std::string>& 
 }  // namespace
 
 int CountCalls(const Scenario& scenario, const std::wstring& plan_path) {
-    ::SetUnhandledExceptionFilter(&OnCrash);
+    OpenProtocol();
+    CatchCrashes();
     if (scenario.prepare) scenario.prepare();
     Plan plan;
     plan.scenario = scenario.name;
@@ -235,7 +264,8 @@ int CountCalls(const Scenario& scenario, const std::wstring& plan_path) {
 
 int FailCalls(const Scenario& scenario, const std::wstring& plan_path, std::size_t first, std::size_t last,
               std::size_t step) {
-    ::SetUnhandledExceptionFilter(&OnCrash);
+    OpenProtocol();
+    CatchCrashes();
     Plan plan;
     if (!ReadPlan(plan_path, plan)) {
         Say("no plan in the counting run's file");
@@ -251,7 +281,8 @@ int FailCalls(const Scenario& scenario, const std::wstring& plan_path, std::size
         const Outcome out = RunOnce(scenario, results, &plan.calls[k - 1], false, plan.allowance, plan.allowed_blocks,
                                     plan.allowed_objects, census);
         if (!out.problems.empty()) {
-            Say("ran " + std::to_string(k) + " failed\t" + Joined(out.problems) + " [failed at " + fs::InjectedAt() + "]");
+            Say("ran " + std::to_string(k) + " failed\t" + Joined(out.problems) + " [failed at " + fs::InjectedAt() +
+                "]");
         } else {
             Say("ran " + std::to_string(k) + (out.injected ? " ok" : " not-reached"));
         }

@@ -3,7 +3,8 @@
 //
 //   fault_sweep [--sample STRIDE:SEED] [--jobs N] [scenario...]
 //       sweeps the named scenarios (all when none is named) and prints a line for each and
-//       the total. --sample fails every STRIDE-th call only, starting from a call the SEED
+//       the total; --jobs sets how many runner processes a scenario that allows several
+//       uses at once. --sample fails every STRIDE-th call only, starting from a call the SEED
 //       (hexadecimal, a commit id) picks; TORVIA_SWEEP_FULL=1 overrides it (every call).
 //   fault_sweep --summary [scenario...]
 //       the lines and the total from the result files the sweeps left, as CI shows them
@@ -145,7 +146,8 @@ int wmain(int argc, wchar_t** argv) {
     int status = 0;
     for (const auto* s : chosen) {
         ::DeleteFileW((dir + L"\\" + std::wstring(s->name, s->name + std::strlen(s->name)) + L".result").c_str());
-        sweep::Report r = sweep::SweepScenario(*s, sample, jobs > 0 ? jobs : s->jobs, dir);
+        // A scenario that holds fixed names runs one process at a time whatever --jobs says.
+        sweep::Report r = sweep::SweepScenario(*s, sample, jobs > 0 && s->jobs > 1 ? jobs : s->jobs, dir);
         sweep::WriteReport(dir, r);
         Print(r.Line());
         for (const auto& f : r.failures) Print("  " + f);

@@ -84,6 +84,8 @@ std::vector<Call> RecordedCalls();
 bool Injected() noexcept;
 // Where the failed call was made from ("splashpage.dll+0x1a2b (OnPaint)"), once it was.
 std::string InjectedAt();
+// "module.dll+0x1a2b (function)" for a code address of the module watched last.
+std::string WhereIs(const void* address);
 // How often the module called a function that can fail since Reset: a condition for a
 // scenario to wait on (the splash has loaded its fourth frame).
 std::uint32_t CallsOf(const char* dll, const char* name);
