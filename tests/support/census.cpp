@@ -146,6 +146,7 @@ std::vector<std::string> Exceeding(const Excess& excess, const Excess& allowed) 
     kind(excess.threads, allowed.threads, "threads");
     kind(excess.mapped_views, allowed.mapped_views, "mapped views");
     for (const auto& [name, more] : excess.modules) {
+        if (allowed.any_module) break;
         const auto may = allowed.modules.find(name);
         const int allowed_more = may == allowed.modules.end() ? 0 : may->second;
         if (allowed_more == -1 || (more != -1 && more <= allowed_more)) continue;

@@ -102,6 +102,7 @@ void* CountingStub(const std::string& key, ULONG_PTR target, bool cannot_fail) {
         g_stub_page += kStubSize;
         g_stub_page_left -= kStubSize;
         std::memset(code, 0xCC, kStubSize);
+        std::memset(code + kCounterAt, 0, sizeof(ULONG_PTR));
 #if defined(_WIN64)
         std::memcpy(code, kStubCode, sizeof kStubCode);
 #else
@@ -435,21 +436,24 @@ Uncounted UncountedCalls() {
     return u;
 }
 
-bool IsRuntimeFunction(const std::string& name) {
-    // winpthreads (mutex.c, cond.c, rwlock.c, thread.c) and libgcc's emutls.
-    static const char* const kPrefixes[] = {"pthread_",        "_pthread_",       "__pthread_", "mutex_impl",
-                                            "enterOnceObject", "pop_pthread_mem", "rwl_",       "cond_",
-                                            "__emutls",        "emutls_"};
-    for (const char* prefix : kPrefixes)
-        if (name.rfind(prefix, 0) == 0) return true;
-    return false;
+bool IsRuntimeCode(const void* address) {
+    const auto at = reinterpret_cast<ULONG_PTR>(address);
+    if (!g_watched.symbols || at < g_watched.base || at >= g_watched.base + g_watched.size) return false;
+    // winpthreads' objects, and libgcc's emulated TLS (an object without a name).
+    static const char* const kRuntimeFiles[] = {"mutex.c", "thread.c", "cond.c",    "rwlock.c", "spinlock.c",
+                                                "sched.c", "misc.c",   "barrier.c", "sem.c",    "ref.c"};
+    const std::string file = g_watched.symbols->SourceFileAt(address);
+    for (const char* runtime : kRuntimeFiles)
+        if (file == runtime) return true;
+    const std::string function = g_watched.symbols->FunctionAt(address);
+    return function.rfind("__emutls", 0) == 0 || function.rfind("emutls_", 0) == 0;
 }
 
 LiveObjects LiveObjectsOfModule() {
     LiveObjects live;
     Lock lock(g_object_lock);
     for (const auto& [object, o] : g_objects) {
-        const bool runtime = IsRuntimeFunction(FunctionAt(o.caller));
+        const bool runtime = IsRuntimeCode(o.caller);
         if (o.kind == ObjectKind::Handle) {
             if (runtime) ++live.runtime_handles;
             continue;  // the census counts the process's handles
@@ -465,7 +469,7 @@ LiveBlocks LiveAllocations() {
     LiveBlocks live;
     Lock lock(g_heap_lock);
     for (const auto& [block, b] : g_live) {
-        if (IsRuntimeFunction(FunctionAt(b.caller))) {
+        if (IsRuntimeCode(b.caller)) {
             ++live.runtime_blocks;
             continue;
         }

@@ -56,9 +56,15 @@ ModuleSymbols::ModuleSymbols(HMODULE module) : m_base(reinterpret_cast<ULONG_PTR
     const std::size_t strings_size = file.size() - (strings - file.data());
     const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(nt);
 
+    std::string source;  // the object file the symbols that follow came from
     for (std::size_t i = 0; i < count; ++i) {
         CoffSymbol s;
         std::memcpy(&s, file.data() + table + i * sizeof s, sizeof s);
+        constexpr std::uint8_t kFileRecord = 103;  // IMAGE_SYM_CLASS_FILE: the name is in the auxiliary records
+        if (s.storage_class == kFileRecord && s.aux_count > 0 && i + 1 < count) {
+            const char* name = file.data() + table + (i + 1) * sizeof s;
+            source.assign(name, strnlen(name, s.aux_count * sizeof s));
+        }
         i += s.aux_count;
         constexpr std::uint16_t kFunction = 0x20;
         if ((s.type & 0xF0) != kFunction || s.section <= 0 || s.section > header.NumberOfSections) continue;
@@ -69,20 +75,29 @@ ModuleSymbols::ModuleSymbols(HMODULE module) : m_base(reinterpret_cast<ULONG_PTR
         } else {
             name.assign(s.name.short_name, strnlen(s.name.short_name, 8));
         }
-        m_functions.push_back({sections[s.section - 1].VirtualAddress + s.value, std::move(name)});
+        m_functions.push_back({sections[s.section - 1].VirtualAddress + s.value, std::move(name), source});
     }
     std::sort(m_functions.begin(), m_functions.end(),
               [](const Function& a, const Function& b) { return a.rva < b.rva; });
 }
 
-std::string ModuleSymbols::FunctionAt(const void* address) const {
+const ModuleSymbols::Function* ModuleSymbols::At(const void* address) const {
     const auto at = reinterpret_cast<ULONG_PTR>(address);
-    if (m_functions.empty() || at < m_base) return {};
+    if (m_functions.empty() || at < m_base) return nullptr;
     const auto rva = static_cast<std::uint32_t>(at - m_base);
     auto it = std::upper_bound(m_functions.begin(), m_functions.end(), rva,
                                [](std::uint32_t r, const Function& f) { return r < f.rva; });
-    if (it == m_functions.begin()) return {};
-    return Demangled((--it)->name);
+    return it == m_functions.begin() ? nullptr : &*--it;
+}
+
+std::string ModuleSymbols::FunctionAt(const void* address) const {
+    const Function* f = At(address);
+    return f ? Demangled(f->name) : std::string();
+}
+
+std::string ModuleSymbols::SourceFileAt(const void* address) const {
+    const Function* f = At(address);
+    return f ? f->file : std::string();
 }
 
 }  // namespace testsupport

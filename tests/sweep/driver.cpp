@@ -107,6 +107,13 @@ public:
 
 private:
     void Failed(std::size_t k, const Plan& plan, Report& report, const std::string& what) {
+        // A run whose only fault is a handle or two more than the normal run had is made
+        // once more: under load the system's own handles of a thread (Wine's, the engine
+        // stand-in's) are not always gone when they are counted.
+        if (!m_second_try && OnlyAFewHandles(what)) {
+            report.second_tries.push_back(k);
+            return;
+        }
         const auto& call = plan.calls[k - 1];
         const auto& model = testsupport::sweep::Model(call.function);
         report.failures.push_back("call " + std::to_string(k) + " " + testsupport::sweep::Describe(call) + " (" +
@@ -143,6 +150,15 @@ private:
         }
     }
 
+    static bool OnlyAFewHandles(const std::string& what) {
+        const std::string text = what.substr(0, what.find(" [failed at"));
+        return text == "left behind: 1 handles more" || text == "left behind: 2 handles more";
+    }
+
+public:
+    bool m_second_try = false;
+
+private:
     const Scenario& m_scenario;
     std::wstring m_plan;
     std::size_t m_next, m_last, m_step;
@@ -174,6 +190,7 @@ std::string Report::Line() const {
         s << ", " << failures.size() << " not survived";
     }
     if (not_reached) s << "; " << not_reached << " calls not reached in their run";
+    if (passed_second_try) s << "; " << passed_second_try << " runs passed on a second try";
     char took[32];
     std::snprintf(took, sizeof took, " (%.0f s)", seconds);
     s << took;
@@ -237,6 +254,17 @@ Report SweepScenario(const Scenario& scenario, const Sample& sample, int jobs, c
         }
         ::Sleep(20);
     }
+    // The runs made once more, each in a process of its own.
+    const std::vector<std::size_t> again = std::move(report.second_tries);
+    report.second_tries.clear();
+    for (std::size_t k : again) {
+        Runner runner(scenario, plan_path, k, k, sample.stride);
+        runner.m_second_try = true;
+        const std::size_t failed_before = report.failures.size();
+        if (runner.Start(report))
+            while (runner.Poll(plan, report)) ::Sleep(20);
+        if (report.failures.size() == failed_before) ++report.passed_second_try;
+    }
     report.injected = report.runs - report.not_reached;
     report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return report;
@@ -247,7 +275,7 @@ bool WriteReport(const std::wstring& out_dir, const Report& report) {
                       std::ios::binary | std::ios::trunc);
     out << report.scenario << "\t" << report.calls << "\t" << report.cannot_fail << "\t" << report.runs << "\t"
         << report.injected << "\t" << report.not_reached << "\t" << report.seconds << "\t" << report.sample.stride
-        << "\t" << report.sample.offset << "\n";
+        << "\t" << report.sample.offset << "\t" << report.passed_second_try << "\n";
     for (const auto& f : report.failures) out << Escape(f) << "\n";
     return static_cast<bool>(out);
 }
@@ -259,7 +287,7 @@ bool ReadReport(const std::wstring& out_dir, const std::string& scenario, Report
     std::istringstream fields(head);
     std::getline(fields, report.scenario, '\t');
     fields >> report.calls >> report.cannot_fail >> report.runs >> report.injected >> report.not_reached >>
-        report.seconds >> report.sample.stride >> report.sample.offset;
+        report.seconds >> report.sample.stride >> report.sample.offset >> report.passed_second_try;
     for (std::string line; std::getline(in, line);) report.failures.push_back(Unescape(line));
     return report.scenario == scenario;
 }

@@ -19,12 +19,14 @@ struct Sample {
 
 struct Report {
     std::string scenario;
-    std::size_t calls = 0;              // failable calls of the normal run
-    std::size_t cannot_fail = 0;        // calls of functions that document no failure
-    std::size_t runs = 0;               // runs made (one per chosen call)
-    std::size_t injected = 0;           // runs in which the chosen call came and failed
-    std::size_t not_reached = 0;        // runs in which it never came
-    std::vector<std::string> failures;  // what went wrong, one text per failed run
+    std::size_t calls = 0;                  // failable calls of the normal run
+    std::size_t cannot_fail = 0;            // calls of functions that document no failure
+    std::size_t runs = 0;                   // runs made (one per chosen call)
+    std::size_t injected = 0;               // runs in which the chosen call came and failed
+    std::size_t not_reached = 0;            // runs in which it never came
+    std::vector<std::string> failures;      // what went wrong, one text per failed run
+    std::vector<std::size_t> second_tries;  // calls to run once more (a handle or two more)
+    std::size_t passed_second_try = 0;
     double seconds = 0;
     Sample sample;
 

@@ -173,6 +173,22 @@ Outcome RunOnce(const Scenario& scenario, std::map<std::string, std::string>& re
 
     out.injected = fs::Injected();  // a call made while the module unloaded counts too
     std::vector<std::string> left;
+    if (allowance.any_module) {
+        // Not judged (a warm-up, or the normal run that sets the allowance): what it holds
+        // once nothing changes any more, things its threads make late included.
+        std::string last;
+        int steady = 0;
+        testsupport::WaitUntil(
+            [&] {
+                census = testsupport::TakeCensus();
+                const std::string now = testsupport::ToText(testsupport::Beyond(before, *census)) + " " +
+                                        std::to_string(fs::LiveAllocations().blocks);
+                steady = now == last ? steady + 1 : 0;
+                last = now;
+                return steady >= 3;
+            },
+            kSettleMs, 50);
+    }
     testsupport::WaitUntil(
         [&] {
             census = testsupport::TakeCensus();
@@ -216,6 +232,7 @@ std::string Joined(const std::vector<std::string>& problems) {
 testsupport::Excess Anything() {
     testsupport::Excess e;
     e.handles = e.gdi_objects = e.windows = e.threads = e.mapped_views = 1 << 30;
+    e.any_module = true;
     return e;
 }
 

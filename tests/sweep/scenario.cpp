@@ -29,6 +29,29 @@ void Run::ResultAmong(const std::string& what, const std::string& got, const std
     Problem(what + " gave " + got + ", not " + expected);
 }
 
+void Run::Within(const std::string& what, const std::vector<std::string>& items,
+                 const std::function<bool(const std::string&)>& sound) {
+    constexpr char kSeparator = '\x1f';
+    if (m_normal) {
+        std::string joined;
+        for (const auto& item : items) joined += item + kSeparator;
+        (*m_results)["within " + what] = joined;
+        return;
+    }
+    std::multiset<std::string> normal;
+    const std::string joined = NormalResult("within " + what);
+    for (std::size_t at = 0, end; (end = joined.find(kSeparator, at)) != std::string::npos; at = end + 1)
+        normal.insert(joined.substr(at, end - at));
+    for (const auto& item : items) {
+        const auto found = normal.find(item);
+        if (found != normal.end()) {
+            normal.erase(found);
+        } else if (!sound(item)) {
+            Problem(what + ": " + item + " (not one the normal run had, nor a sound one)");
+        }
+    }
+}
+
 std::string Run::NormalResult(const std::string& what) const {
     const auto found = m_results->find(what);
     return found == m_results->end() ? std::string() : found->second;

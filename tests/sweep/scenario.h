@@ -47,6 +47,11 @@ public:
         for (const T& f : failures) texts.push_back(std::to_string(f));
         ResultAmong(what, std::to_string(got), texts);
     }
+    // Each of `items` is one the normal run had too (as many times at most), or one that
+    // `sound` accepts: for what a failure may drop or answer with its own kind of item
+    // (an event with an error code), never damage.
+    void Within(const std::string& what, const std::vector<std::string>& items,
+                const std::function<bool(const std::string&)>& sound);
     // What the normal run recorded under `what` (empty in the normal run itself).
     std::string NormalResult(const std::string& what) const;
 

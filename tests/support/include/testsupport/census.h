@@ -33,6 +33,7 @@ struct Excess {
     long threads = 0;
     long mapped_views = 0;
     std::map<std::string, int> modules;  // name -> references more (a new module: its count)
+    bool any_module = false;             // as an allowance: any module may be loaded or pinned
 };
 Excess Beyond(const Census& before, const Census& after);
 

@@ -99,12 +99,12 @@ struct Uncounted {
 Uncounted UncountedCalls();
 
 // What the module's statically linked C++ run-time makes for itself on first need
-// (winpthreads' locks, condition variables, keys and thread records, emutls) it keeps
-// for the life of the module and never frees when the DLL unloads: such blocks and
-// handles are told apart by the function that made them, from the module's symbols (the
-// test builds keep them), and are not the module's leaks. Without symbols nothing is
-// told apart.
-bool IsRuntimeFunction(const std::string& name);
+// (winpthreads' locks, condition variables, keys and the records of threads that used
+// it; libgcc's emulated TLS) it keeps for the life of the module and never frees when
+// the DLL unloads: such blocks and handles are told apart by the object file of the code
+// that made them, from the module's symbols (the test builds keep them), and are not the
+// module's leaks. Without symbols nothing is told apart.
+bool IsRuntimeCode(const void* address);
 
 // The module's C run-time heap: blocks it allocated while watched and has not freed.
 struct LiveBlocks {
