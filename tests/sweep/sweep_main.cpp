@@ -6,6 +6,7 @@
 //       the total; --jobs sets how many runner processes a scenario that allows several
 //       uses at once. --sample fails every STRIDE-th call only, starting from a call the SEED
 //       (hexadecimal, a commit id) picks; TORVIA_SWEEP_FULL=1 overrides it (every call).
+//       TORVIA_SWEEP_JOBS stands for --jobs when it is not given.
 //   fault_sweep --summary [scenario...]
 //       the lines and the total from the result files the sweeps left, as CI shows them
 //   fault_sweep --list
@@ -140,6 +141,7 @@ int wmain(int argc, wchar_t** argv) {
         for (const auto& s : sweep::Scenarios()) chosen.push_back(&s);
     if (summary) return Summary(chosen);
     if (Environment(L"TORVIA_SWEEP_FULL") == L"1") sample = {};
+    if (jobs == 0) jobs = std::atoi(Narrow(Environment(L"TORVIA_SWEEP_JOBS").c_str()).c_str());
 
     const std::wstring dir = OutDir();
     std::vector<sweep::Report> reports;
