@@ -28,27 +28,29 @@ std::string Lower(const wchar_t* text, size_t length) {
 long GdiObjects() { return static_cast<long>(::GetGuiResources(::GetCurrentProcess(), GR_GDIOBJECTS)); }
 
 // This process's windows: top-level ones with their descendants, and message-only ones.
+struct WindowCount {
+    DWORD pid;
+    long n;
+};
+
+BOOL CALLBACK CountChild(HWND, LPARAM count) {
+    ++reinterpret_cast<WindowCount*>(count)->n;
+    return TRUE;
+}
+
+BOOL CALLBACK CountTopLevel(HWND hwnd, LPARAM count) {
+    auto* c = reinterpret_cast<WindowCount*>(count);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(hwnd, &pid);
+    if (pid != c->pid) return TRUE;
+    ++c->n;
+    ::EnumChildWindows(hwnd, &CountChild, count);
+    return TRUE;
+}
+
 long OwnWindows() {
-    struct Count {
-        DWORD pid;
-        long n;
-    } count{::GetCurrentProcessId(), 0};
-    const auto top = [](HWND hwnd, LPARAM p) -> BOOL {
-        auto* c = reinterpret_cast<Count*>(p);
-        DWORD pid = 0;
-        ::GetWindowThreadProcessId(hwnd, &pid);
-        if (pid != c->pid) return TRUE;
-        ++c->n;
-        ::EnumChildWindows(
-            hwnd,
-            [](HWND, LPARAM q) -> BOOL {
-                ++reinterpret_cast<Count*>(q)->n;
-                return TRUE;
-            },
-            p);
-        return TRUE;
-    };
-    ::EnumWindows(top, reinterpret_cast<LPARAM>(&count));
+    WindowCount count{::GetCurrentProcessId(), 0};
+    ::EnumWindows(&CountTopLevel, reinterpret_cast<LPARAM>(&count));
     for (HWND hwnd = ::FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); hwnd;
          hwnd = ::FindWindowExW(HWND_MESSAGE, hwnd, nullptr, nullptr)) {
         DWORD pid = 0;

@@ -97,25 +97,28 @@ void KeepImportedDllsLoaded(HMODULE module) {
     }
 }
 
+struct ScenarioJob {
+    const Scenario* scenario;
+    Run* run;
+};
+
+DWORD WINAPI ScenarioThread(void* p) {
+    auto* job = static_cast<ScenarioJob*>(p);
+    try {
+        job->scenario->run(*job->run);
+    } catch (const std::exception& e) {
+        job->run->Problem(std::string("the scenario stopped: ") + e.what());
+    } catch (...) {
+        job->run->Problem("an exception crossed an export");
+    }
+    return 0;
+}
+
 // Runs the scenario's calls on a thread of their own (as a client's thread would make
 // them); false when they did not end in time.
 bool RunScenarioThread(const Scenario& scenario, Run& run) {
-    struct Job {
-        const Scenario* scenario;
-        Run* run;
-    } job{&scenario, &run};
-    const auto body = [](void* p) -> DWORD {
-        auto* j = static_cast<Job*>(p);
-        try {
-            j->scenario->run(*j->run);
-        } catch (const std::exception& e) {
-            j->run->Problem(std::string("the scenario stopped: ") + e.what());
-        } catch (...) {
-            j->run->Problem("an exception crossed an export");
-        }
-        return 0;
-    };
-    HANDLE thread = ::CreateThread(nullptr, 0, body, &job, 0, nullptr);
+    ScenarioJob job{&scenario, &run};
+    HANDLE thread = ::CreateThread(nullptr, 0, &ScenarioThread, &job, 0, nullptr);
     if (!thread) {
         run.Problem("no thread for the scenario");
         return true;
