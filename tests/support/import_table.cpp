@@ -113,9 +113,10 @@ void ListDelayed(const Image& image, std::vector<ImportSlot>& out) {
         for (DWORD at = dir.VirtualAddress; ReadDelayDescriptor(image, at, out); at += sizeof(DelayDescriptor)) {}
         return;
     }
+    // In any section: GNU ld puts them in .text.
     const IMAGE_SECTION_HEADER* s = IMAGE_FIRST_SECTION(image.nt);
     for (WORD i = 0; i < image.nt->FileHeader.NumberOfSections; ++i, ++s) {
-        if (s->Characteristics & IMAGE_SCN_MEM_EXECUTE) continue;
+        if (!(s->Characteristics & IMAGE_SCN_MEM_READ) || s->SizeOfRawData == 0) continue;
         const DWORD end = s->VirtualAddress + s->Misc.VirtualSize;
         for (DWORD at = s->VirtualAddress; at + sizeof(DelayDescriptor) <= end; at += 4) {
             if (*image.At<const DWORD>(at) != 1) continue;
