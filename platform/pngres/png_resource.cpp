@@ -25,7 +25,7 @@ bool LoadPngResource(WORD id, Gdiplus::Image** out) {
 
     // Not Image::FromStream: it would build the image at address 0 when GDI+ has no memory.
     wincore::ImagePtr image = wincore::MakeGdiplus<Gdiplus::Image>(stream.get(), FALSE);
-    if (!image || image->GetLastStatus() != Gdiplus::Ok) return false;
+    if (!image) return false;
     *out = image.release();
     return true;  // `stream` drops our reference; the image keeps its own
 }
