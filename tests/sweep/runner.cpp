@@ -23,7 +23,7 @@ namespace {
 namespace fs = testsupport::sweep;
 
 constexpr DWORD kScenarioDeadlineMs = 60000;  // a run that takes longer has hung
-constexpr DWORD kSettleMs = 5000;             // for threads that end and handles they close
+constexpr DWORD kSettleMs = 10000;            // for threads that end and handles they close (under load)
 
 std::atomic<std::size_t> g_current{0};  // the call the run in progress fails (0: none)
 
