@@ -55,6 +55,8 @@ ModuleSymbols::ModuleSymbols(HMODULE module) : m_base(reinterpret_cast<ULONG_PTR
     const char* strings = file.data() + table + count * sizeof(CoffSymbol);
     const std::size_t strings_size = file.size() - (strings - file.data());
     const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(nt);
+    // 32-bit C names carry the leading underscore of the i386 convention.
+    const bool underscored = header.Machine == IMAGE_FILE_MACHINE_I386;
 
     std::string source;  // the object file the symbols that follow came from
     for (std::size_t i = 0; i < count; ++i) {
@@ -75,6 +77,7 @@ ModuleSymbols::ModuleSymbols(HMODULE module) : m_base(reinterpret_cast<ULONG_PTR
         } else {
             name.assign(s.name.short_name, strnlen(s.name.short_name, 8));
         }
+        if (underscored && !name.empty() && name[0] == '_') name.erase(0, 1);
         m_functions.push_back({sections[s.section - 1].VirtualAddress + s.value, std::move(name), source});
     }
     std::sort(m_functions.begin(), m_functions.end(),

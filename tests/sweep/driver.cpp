@@ -220,6 +220,7 @@ Report SweepScenario(const Scenario& scenario, const Sample& sample, int jobs, c
     report.calls = plan.calls.size();
     report.cannot_fail = plan.cannot_fail;
     for (const auto& p : plan.problems) report.failures.push_back("the normal run: " + p);
+    report.notes = plan.notes;
     if (!report.failures.empty()) return report;
 
     const std::vector<std::size_t> ks = Chosen(plan.calls.size(), sample);

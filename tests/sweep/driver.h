@@ -27,6 +27,7 @@ struct Report {
     std::vector<std::string> failures;      // what went wrong, one text per failed run
     std::vector<std::size_t> second_tries;  // calls to run once more (a handle or two more)
     std::size_t passed_second_try = 0;
+    std::vector<std::string> notes;  // facts of the runs' processes (printed under the line)
     double seconds = 0;
     Sample sample;
 

@@ -50,6 +50,7 @@ bool WritePlan(const std::wstring& path, const Plan& plan) {
         out << "objects\t" << plan.allowed_objects << "\n";
         out << "cannot-fail\t" << plan.cannot_fail << "\n";
         for (const auto& p : plan.problems) out << "problem\t" << Escape(p) << "\n";
+        for (const auto& n : plan.notes) out << "note\t" << Escape(n) << "\n";
         out << "end\n";
         if (!out) return false;
     }
@@ -78,6 +79,7 @@ bool ReadPlan(const std::wstring& path, Plan& plan) {
         if (f[0] == "objects" && f.size() == 2) plan.allowed_objects = std::stoul(f[1]);
         if (f[0] == "cannot-fail" && f.size() == 2) plan.cannot_fail = std::stoull(f[1]);
         if (f[0] == "problem" && f.size() == 2) plan.problems.push_back(Unescape(f[1]));
+        if (f[0] == "note" && f.size() == 2) plan.notes.push_back(Unescape(f[1]));
         if (f[0] == "end") ended = true;
     }
     return ended;

@@ -22,6 +22,7 @@ struct Plan {
     std::size_t allowed_objects = 0;    // and its GDI, GDI+ and icon objects
     std::uint64_t cannot_fail = 0;      // calls of functions that cannot fail
     std::vector<std::string> problems;  // of the normal run: the sweep stops there
+    std::vector<std::string> notes;     // facts of the process the report says
 };
 
 bool WritePlan(const std::wstring& path, const Plan& plan);

@@ -242,6 +242,32 @@ testsupport::Excess Anything() {
 // The first runs of a process also make what the system keeps for the process (a desktop
 // connection, a font cache, the regions Wine caches for window painting, a DLL a system
 // DLL loads once): not ours, and not judged. Runs until one leaves nothing (three at most).
+// What loading and unloading the module alone leaves in this process, measured twice: the
+// state its run-time makes at load and keeps (the 32-bit unwinder's lock registering the
+// module's frames, say), the same for every run whatever its calls did. Allowed in each
+// run when both loads left the same.
+testsupport::Excess LoadCost(const Scenario& scenario) {
+    testsupport::Excess cost[2];
+    for (auto& c : cost) {
+        const testsupport::Census before = testsupport::TakeCensus();
+        if (HMODULE module = ::LoadLibraryW(testsupport::BinPath(scenario.module).c_str())) ::FreeLibrary(module);
+        testsupport::Census after;
+        std::string last;
+        int steady = 0;
+        testsupport::WaitUntil(
+            [&] {
+                after = testsupport::TakeCensus();
+                const std::string now = testsupport::ToText(testsupport::Beyond(before, after));
+                steady = now == last ? steady + 1 : 0;
+                last = now;
+                return steady >= 3;
+            },
+            kSettleMs, 50);
+        c = testsupport::Beyond(before, after);
+    }
+    return testsupport::ToText(cost[0]) == testsupport::ToText(cost[1]) ? cost[1] : testsupport::Excess{};
+}
+
 void WarmUp(const Scenario& scenario, const std::map<std::string, std::string>& results,
             std::optional<testsupport::Census>& census) {
     constexpr int kMostWarmUps = 3;
@@ -262,12 +288,17 @@ int CountCalls(const Scenario& scenario, const std::wstring& plan_path) {
     Plan plan;
     plan.scenario = scenario.name;
     std::optional<testsupport::Census> census;
-    if (scenario.reload) WarmUp(scenario, {}, census);
+    testsupport::Excess load_cost;
+    if (scenario.reload) {
+        WarmUp(scenario, {}, census);
+        load_cost = LoadCost(scenario);
+        census.reset();
+    }
     // A module unloaded after each run must leave nothing. One that stays loaded keeps
     // what it made for the process: the normal run says how much, the others may keep no
     // more.
     const bool strict = scenario.reload;
-    const Outcome normal = RunOnce(scenario, plan.results, nullptr, true, strict ? testsupport::Excess{} : Anything(),
+    const Outcome normal = RunOnce(scenario, plan.results, nullptr, true, strict ? load_cost : Anything(),
                                    strict ? 0 : SIZE_MAX, strict ? 0 : SIZE_MAX, census);
     plan.calls = normal.calls;
     plan.problems = normal.problems;
@@ -278,6 +309,9 @@ int CountCalls(const Scenario& scenario, const std::wstring& plan_path) {
         plan.allowed_blocks = normal.blocks;
         plan.allowed_objects = normal.objects;
     }
+    if (!testsupport::Exceeding(load_cost).empty())
+        plan.notes.push_back("loading and unloading the module alone leaves " + testsupport::ToText(load_cost) +
+                             " in this process; allowed in every run");
     if (scenario.finish) scenario.finish();
     return WritePlan(plan_path, plan) ? 0 : 1;
 }
@@ -293,7 +327,12 @@ int FailCalls(const Scenario& scenario, const std::wstring& plan_path, std::size
     }
     if (scenario.prepare) scenario.prepare();
     std::optional<testsupport::Census> census;
-    if (scenario.reload) WarmUp(scenario, plan.results, census);
+    testsupport::Excess allowance = plan.allowance;
+    if (scenario.reload) {
+        WarmUp(scenario, plan.results, census);
+        allowance = LoadCost(scenario);
+        census.reset();
+    }
     for (std::size_t k = first; k <= last && k <= plan.calls.size(); k += step) {
         g_current = k;
         Say("start " + std::to_string(k));

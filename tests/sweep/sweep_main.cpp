@@ -5,7 +5,8 @@
 //       sweeps the named scenarios (all when none is named) and prints a line for each and
 //       the total; --jobs sets how many runner processes a scenario that allows several
 //       uses at once. --sample fails every STRIDE-th call only, starting from a call the SEED
-//       (hexadecimal, a commit id) picks; TORVIA_SWEEP_FULL=1 overrides it (every call).
+//       (hexadecimal, a commit id; "build": the commit this program was built from) picks;
+//       TORVIA_SWEEP_FULL=1 overrides it (every call).
 //       TORVIA_SWEEP_JOBS stands for --jobs when it is not given.
 //   fault_sweep --summary [scenario...]
 //       the lines and the total from the result files the sweeps left, as CI shows them
@@ -57,13 +58,15 @@ const sweep::Scenario* Find(const std::string& name) {
     return nullptr;
 }
 
-// STRIDE:SEED, the seed's first eight hexadecimal digits picking the first call.
+// STRIDE:SEED, the seed's first eight hexadecimal digits picking the first call; the
+// seed "build" is the commit this program was built from.
 bool ParseSample(const std::string& text, sweep::Sample& sample) {
     const auto colon = text.find(':');
     if (colon == std::string::npos) return false;
     sample.stride = std::strtoul(text.substr(0, colon).c_str(), nullptr, 10);
     if (sample.stride == 0) return false;
-    const std::string seed = text.substr(colon + 1, 8);
+    std::string seed = text.substr(colon + 1, 8);
+    if (seed == "build") seed = std::string(TORVIA_SWEEP_BUILD_SEED).substr(0, 8);
     sample.offset = seed.empty() ? 0 : std::strtoul(seed.c_str(), nullptr, 16) % sample.stride;
     return true;
 }
@@ -152,6 +155,7 @@ int wmain(int argc, wchar_t** argv) {
         sweep::Report r = sweep::SweepScenario(*s, sample, jobs > 0 && s->jobs > 1 ? jobs : s->jobs, dir);
         sweep::WriteReport(dir, r);
         Print(r.Line());
+        for (const auto& n : r.notes) Print("  (" + n + ")");
         for (const auto& f : r.failures) Print("  " + f);
         if (!r.survived()) status = 1;
         reports.push_back(std::move(r));
