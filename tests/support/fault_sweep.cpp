@@ -252,7 +252,11 @@ bool ShouldFail(int id) noexcept {
         fail = !g_injected.exchange(true);
         if (fail) {
             g_injected_at = t_caller;
+#if defined(_WIN64)
+            // The frames below it, from the unwind tables. (A 32-bit build keeps no frame
+            // pointers to walk; and there 32-bit Wine makes handles for a first capture.)
             g_injected_frames = ::RtlCaptureStackBackTrace(0, 24, g_injected_stack, nullptr);
+#endif
         }
     }
     ::SetLastError(error);
@@ -445,8 +449,14 @@ bool IsRuntimeCode(const void* address) {
     const std::string file = g_watched.symbols->SourceFileAt(address);
     for (const char* runtime : kRuntimeFiles)
         if (file == runtime) return true;
+    // libgcc's emulated TLS, and on i686 its DWARF unwinder, which sorts a module's frame
+    // tables on the first exception (objects without a name of their own).
     const std::string function = g_watched.symbols->FunctionAt(address);
-    return function.rfind("__emutls", 0) == 0 || function.rfind("emutls_", 0) == 0;
+    static const char* const kRuntimeFunctions[] = {
+        "__emutls", "emutls_", "_Unwind_", "__register_frame", "__deregister_frame", "init_object", "search_object"};
+    for (const char* prefix : kRuntimeFunctions)
+        if (function.rfind(prefix, 0) == 0) return true;
+    return false;
 }
 
 LiveObjects LiveObjectsOfModule() {

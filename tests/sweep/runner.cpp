@@ -242,30 +242,34 @@ testsupport::Excess Anything() {
 // The first runs of a process also make what the system keeps for the process (a desktop
 // connection, a font cache, the regions Wine caches for window painting, a DLL a system
 // DLL loads once): not ours, and not judged. Runs until one leaves nothing (three at most).
-// What loading and unloading the module alone leaves in this process, measured twice: the
-// state its run-time makes at load and keeps (the 32-bit unwinder's lock registering the
-// module's frames, say), the same for every run whatever its calls did. Allowed in each
-// run when both loads left the same.
+// What loading and unloading the module alone leaves in this process: the state its
+// run-time makes at load and keeps (32-bit Wine keeps two handles a load), the same for
+// every run whatever its calls did, so allowed in each. Measured until two loads in a row
+// left the same (four at most; then the larger of the last two).
 testsupport::Excess LoadCost(const Scenario& scenario) {
-    testsupport::Excess cost[2];
-    for (auto& c : cost) {
+    constexpr int kMostLoads = 4;
+    testsupport::Excess last;
+    for (int i = 0; i < kMostLoads; ++i) {
         const testsupport::Census before = testsupport::TakeCensus();
         if (HMODULE module = ::LoadLibraryW(testsupport::BinPath(scenario.module).c_str())) ::FreeLibrary(module);
         testsupport::Census after;
-        std::string last;
+        std::string seen;
         int steady = 0;
         testsupport::WaitUntil(
             [&] {
                 after = testsupport::TakeCensus();
                 const std::string now = testsupport::ToText(testsupport::Beyond(before, after));
-                steady = now == last ? steady + 1 : 0;
-                last = now;
+                steady = now == seen ? steady + 1 : 0;
+                seen = now;
                 return steady >= 3;
             },
             kSettleMs, 50);
-        c = testsupport::Beyond(before, after);
+        const testsupport::Excess cost = testsupport::Beyond(before, after);
+        if (i > 0 && testsupport::ToText(cost) == testsupport::ToText(last)) return cost;
+        if (i == kMostLoads - 1) return testsupport::Exceeding(cost, last).empty() ? last : cost;
+        last = cost;
     }
-    return testsupport::ToText(cost[0]) == testsupport::ToText(cost[1]) ? cost[1] : testsupport::Excess{};
+    return last;
 }
 
 void WarmUp(const Scenario& scenario, const std::map<std::string, std::string>& results,
