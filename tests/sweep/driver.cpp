@@ -40,6 +40,8 @@ std::string Ordinal(std::size_t n) {
 std::vector<std::size_t> Chosen(std::size_t calls, const Sample& sample) {
     std::vector<std::size_t> ks;
     for (std::size_t k = 1 + sample.offset % sample.stride; k <= calls; k += sample.stride) ks.push_back(k);
+    // A scenario with fewer calls than the stride's offset still fails one.
+    if (ks.empty() && calls > 0) ks.push_back(1 + sample.offset % calls);
     return ks;
 }
 

@@ -313,6 +313,7 @@ int CountCalls(const Scenario& scenario, const std::wstring& plan_path) {
         plan.allowed_blocks = normal.blocks;
         plan.allowed_objects = normal.objects;
     }
+    if (strict) plan.allowance = load_cost;
     if (!testsupport::Exceeding(load_cost).empty())
         plan.notes.push_back("loading and unloading the module alone leaves " + testsupport::ToText(load_cost) +
                              " in this process; allowed in every run");
@@ -334,7 +335,9 @@ int FailCalls(const Scenario& scenario, const std::wstring& plan_path, std::size
     testsupport::Excess allowance = plan.allowance;
     if (scenario.reload) {
         WarmUp(scenario, plan.results, census);
-        allowance = LoadCost(scenario);
+        // The counting process's measure, or this one's when it is larger.
+        const testsupport::Excess here = LoadCost(scenario);
+        if (!testsupport::Exceeding(here, allowance).empty()) allowance = here;
         census.reset();
     }
     for (std::size_t k = first; k <= last && k <= plan.calls.size(); k += step) {
