@@ -17,20 +17,12 @@
 
 namespace {
 
-// One result buffer per text-returning export: created empty on first use (function
-// statics are initialised once, thread-safely) and released when the library unloads.
-std::string& WindowListBuffer() {
-    static std::string buffer;
-    return buffer;
-}
-std::string& ProcessListBuffer() {
-    static std::string buffer;
-    return buffer;
-}
-std::wstring& MacAddressBuffer() {
-    static std::wstring buffer;
-    return buffer;
-}
+// One result buffer per text-returning export, released when the library unloads. Made
+// empty at load with nothing to allocate (function statics would take the C++ run-time's
+// once-guard, whose lock is made on first use and can fail there).
+constinit std::string g_window_list;
+constinit std::string g_process_list;
+constinit std::wstring g_mac_address;
 
 constexpr char kEmptyList[] = "[]";
 constexpr wchar_t kNoAddress[] = L"";
@@ -44,7 +36,7 @@ extern "C" {
 const char* __cdecl getWindowInfo(const wchar_t* title_filter, const wchar_t* class_filter, uint8_t tool_windows,
                                   uint8_t child_windows) {
     return wincore::GuardedCall<const char*>(kEmptyList, [&] {
-        std::string& buffer = WindowListBuffer();
+        std::string& buffer = g_window_list;
         buffer.clear();
         buffer = hostutil::ListWindows(title_filter, class_filter, tool_windows != 0, child_windows != 0);
         return buffer.c_str();
@@ -53,7 +45,7 @@ const char* __cdecl getWindowInfo(const wchar_t* title_filter, const wchar_t* cl
 
 const char* __cdecl getProcessInfo(const wchar_t* exe_filter) {
     return wincore::GuardedCall<const char*>(kEmptyList, [&] {
-        std::string& buffer = ProcessListBuffer();
+        std::string& buffer = g_process_list;
         buffer.clear();
         auto list = hostutil::ListProcesses(exe_filter);
         if (!list) return kEmptyList;
@@ -83,7 +75,7 @@ const wchar_t* __cdecl GetMacAddress(void) {
     return wincore::GuardedCall<const wchar_t*>(kNoAddress, [] {
         auto address = hostutil::EthernetMacAddress();
         if (!address) return kNoAddress;  // the buffer keeps the last address found
-        std::wstring& buffer = MacAddressBuffer();
+        std::wstring& buffer = g_mac_address;
         buffer = std::move(*address);
         return buffer.c_str();
     });

@@ -9,7 +9,7 @@
 #include "process_snapshot.h"
 #include "query_json.h"
 #include "window_rules.h"
-#include "wincore/text.h"
+#include "listed_text.h"
 
 namespace hostutil {
 
@@ -19,8 +19,8 @@ std::optional<std::string> ListProcesses(const wchar_t* exe_filter) {
     const bool walked = WalkProcessesAfterFirst([&](const PROCESSENTRY32W& e) {
         if (!PassesFilter(filter, std::wstring_view(e.szExeFile))) return;
         processes.push_back({e.cntUsage, e.dwFlags, static_cast<std::int32_t>(e.pcPriClassBase),
-                             wincore::WideToUtf8(e.szExeFile), static_cast<std::uint64_t>(e.th32DefaultHeapID),
-                             e.th32ModuleID, e.th32ParentProcessID, e.th32ProcessID});
+                             ListedText(e.szExeFile), static_cast<std::uint64_t>(e.th32DefaultHeapID), e.th32ModuleID,
+                             e.th32ParentProcessID, e.th32ProcessID});
     });
     if (!walked) return std::nullopt;
     return ProcessListJson(processes);

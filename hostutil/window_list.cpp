@@ -12,9 +12,9 @@
 // After windows.h:
 #include <psapi.h>
 
+#include "listed_text.h"
 #include "query_json.h"
 #include "window_rules.h"
-#include "wincore/text.h"
 #include "wincore/unique_resource.h"
 
 namespace hostutil {
@@ -77,7 +77,7 @@ std::string OwnerExeFile(DWORD process_id) {
     wchar_t path[260];
     const DWORD n = ::GetProcessImageFileNameW(process.get(), path, static_cast<DWORD>(std::size(path)));
     if (n == 0) return {};
-    return wincore::WideToUtf8(FileNamePart(std::wstring_view(path, n)));
+    return ListedText(FileNamePart(std::wstring_view(path, n)));
 }
 
 }  // namespace
@@ -101,8 +101,7 @@ std::string ListWindows(const wchar_t* title_filter, const wchar_t* class_filter
         // is not its own.
         DWORD process_id = 0;
         if (::GetWindowThreadProcessId(hwnd, &process_id) == 0) continue;
-        windows.push_back(
-            {wincore::WideToUtf8(class_name), OwnerExeFile(process_id), process_id, wincore::WideToUtf8(title)});
+        windows.push_back({ListedText(class_name), OwnerExeFile(process_id), process_id, ListedText(title)});
     }
     return WindowListJson(windows);
 }

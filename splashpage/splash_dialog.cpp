@@ -13,8 +13,9 @@ APPFRAME_ON_MESSAGE(WM_TIMER, OnTimer)
 APPFRAME_ON_MESSAGE(WM_QUERYDRAGICON, OnQueryDragIcon)
 APPFRAME_END_MESSAGE_MAP(appframe::Dialog)
 
-CsplashpageDlg::CsplashpageDlg() noexcept
+CsplashpageDlg::CsplashpageDlg(std::uint64_t splashId) noexcept
     : Dialog(IDD_SPLASHPAGE_DIALOG),
+      m_splashId(splashId),
       m_hIcon(::LoadIconW(appframe::ResourceModule(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
 CsplashpageDlg::~CsplashpageDlg() {
@@ -46,14 +47,15 @@ BOOL CsplashpageDlg::OnInitDialog() {
     MoveWindow(0, 0, m_nWidth, m_nHeight);
     ::SetWindowLongPtrW(m_hWnd, GWLP_HWNDPARENT, 0);
 
-    // The system owns the region once it is set.
-    ::SetWindowRgn(
-        m_hWnd, ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, splash::kCornerEllipse, splash::kCornerEllipse), TRUE);
+    // The system owns the region once it is set; one it refused is still ours.
+    wincore::UniqueHRgn region(
+        ::CreateRoundRectRgn(0, 0, m_nWidth, m_nHeight, splash::kCornerEllipse, splash::kCornerEllipse));
+    if (region && ::SetWindowRgn(m_hWnd, region.get(), TRUE)) (void)region.release();
 
     // A CloseDialog that came while the splash was starting ends it here, before it is
     // shown. The window is destroyed now: a dialog whose template is visible may still be
     // shown once its initialisation returns, even after EndDialog (Wine's does).
-    if (!SplashRegistry::Instance().WindowCreated(m_hWnd)) {
+    if (!SplashRegistry::Instance().WindowCreated(m_splashId, m_hWnd)) {
         EndDialog(IDCANCEL);
         ::DestroyWindow(m_hWnd);
         return FALSE;
@@ -82,7 +84,7 @@ BOOL CsplashpageDlg::OnInitDialog() {
 
 void CsplashpageDlg::OnDestroy() {
     KillTimer(splash::kTimerId);
-    SplashRegistry::Instance().WindowGone(m_hWnd);
+    SplashRegistry::Instance().WindowGone(m_splashId, m_hWnd);
 }
 
 LRESULT CsplashpageDlg::OnPaint(WPARAM, LPARAM) {

@@ -2,6 +2,8 @@
 // The splash window: a borderless, topmost 600 x 400 tool window, centred, with the
 // night background, the wordmark, the slogan, the animated logo and the status text.
 
+#include <cstdint>
+
 #include "appframe/dialog.h"
 #include "splash_logic.h"
 #include "splash_static.h"
@@ -11,7 +13,8 @@ namespace splashpage {
 
 class CsplashpageDlg : public appframe::Dialog {
 public:
-    CsplashpageDlg() noexcept;
+    // `splashId`: the registry's id of this splash.
+    explicit CsplashpageDlg(std::uint64_t splashId) noexcept;
     ~CsplashpageDlg() override;
 
     APPFRAME_DECLARE_MESSAGE_MAP()
@@ -26,6 +29,7 @@ private:
     LRESULT OnTimer(WPARAM, LPARAM);
     LRESULT OnQueryDragIcon(WPARAM, LPARAM);
 
+    std::uint64_t m_splashId;
     // Started first and shut down last: every picture below is released before it.
     wincore::GdiplusSession m_gdiplusToken;
     int m_nWidth = splash::kWidth;

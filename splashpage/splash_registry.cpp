@@ -1,16 +1,14 @@
 #include "splash_registry.h"
 
+#include <mutex>
+
 namespace splashpage {
 namespace {
-thread_local std::uint64_t t_splashId = 0;
-}
+// Made when the library loads, with nothing to allocate: no first use can fail.
+constinit SplashRegistry g_registry;
+}  // namespace
 
-SplashRegistry& SplashRegistry::Instance() {
-    static SplashRegistry registry;
-    return registry;
-}
-
-void SplashRegistry::SetThreadSplashId(std::uint64_t id) noexcept { t_splashId = id; }
+SplashRegistry& SplashRegistry::Instance() { return g_registry; }
 
 std::uint64_t SplashRegistry::BeginStart() {
     std::lock_guard lock(m_lock);
@@ -25,9 +23,9 @@ std::uint64_t SplashRegistry::BeginStart() {
 
 void SplashRegistry::AbortStart(std::uint64_t id) { ThreadEnded(id); }
 
-bool SplashRegistry::WindowCreated(HWND hwnd) {
+bool SplashRegistry::WindowCreated(std::uint64_t id, HWND hwnd) {
     std::lock_guard lock(m_lock);
-    if (t_splashId != m_current || m_state != State::Starting) return true;
+    if (id != m_current || m_state != State::Starting) return true;
     if (m_closeRequested) {
         // An early CloseDialog: the splash ends before it is shown.
         m_closeRequested = false;
@@ -39,9 +37,9 @@ bool SplashRegistry::WindowCreated(HWND hwnd) {
     return true;
 }
 
-void SplashRegistry::WindowGone(HWND hwnd) {
+void SplashRegistry::WindowGone(std::uint64_t id, HWND hwnd) {
     std::lock_guard lock(m_lock);
-    if (t_splashId != m_current || m_hwnd != hwnd) return;
+    if (id != m_current || m_hwnd != hwnd) return;
     m_hwnd = nullptr;
     m_state = State::Closing;
 }

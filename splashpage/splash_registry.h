@@ -12,9 +12,10 @@
 //  - a start that failed (no thread) leaves the registry as it was before ShowDialog.
 
 #include <cstdint>
-#include <mutex>
 
 #include <windows.h>
+
+#include "wincore/srw_lock.h"
 
 namespace splashpage {
 
@@ -27,11 +28,11 @@ public:
     // The splash thread could not be created.
     void AbortStart(std::uint64_t id);
 
-    // The splash thread's window exists and is about to be shown: registers it and returns
+    // The window of splash `id` exists and is about to be shown: registers it and returns
     // true, or returns false when CloseDialog came first (the splash then ends unshown).
-    bool WindowCreated(HWND hwnd);
-    // The splash thread's window is being destroyed.
-    void WindowGone(HWND hwnd);
+    bool WindowCreated(std::uint64_t id, HWND hwnd);
+    // The window of splash `id` is being destroyed.
+    void WindowGone(std::uint64_t id, HWND hwnd);
     // The splash thread ends.
     void ThreadEnded(std::uint64_t id);
 
@@ -39,12 +40,9 @@ public:
     // handled; returns the send's result, or 0 when there is nothing to close.
     LRESULT Close();
 
-    // The id of the splash the calling splash thread runs (set by the thread at start).
-    static void SetThreadSplashId(std::uint64_t id) noexcept;
-
 private:
     enum class State { None, Starting, Showing, Closing };
-    std::mutex m_lock;
+    wincore::SrwLock m_lock;
     State m_state = State::None;
     std::uint64_t m_current = 0;
     std::uint64_t m_lastId = 0;

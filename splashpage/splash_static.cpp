@@ -38,7 +38,8 @@ LRESULT CxStatic::OnPaint(WPARAM, LPARAM) {
     }
     Finished& finished = m_bText ? NextStatusPicture() : NextLogoPicture();
     if (!finished.picture) {
-        auto buffer = std::make_unique<Gdiplus::Bitmap>(client.right, client.bottom, PixelFormat32bppARGB);
+        auto buffer = wincore::MakeGdiplus<Gdiplus::Bitmap>(client.right, client.bottom, PixelFormat32bppARGB);
+        if (!buffer) return 0;  // no memory for the picture: this paint shows nothing new
         {
             Gdiplus::Graphics g(buffer.get());
             g.SetSmoothingMode(Gdiplus::SmoothingModeHighQuality);
@@ -121,8 +122,8 @@ void CxStatic::PaintStatus(Gdiplus::Graphics& g) {
     if (!m_font) {
         // Looking the family up is a font enumeration: once, not on every tick.
         Gdiplus::FontFamily family(L"Microsoft YaHei");
-        m_font = std::make_unique<Gdiplus::Font>(&family, static_cast<Gdiplus::REAL>(splash::kStatusTextSize),
-                                                 Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
+        m_font = wincore::MakeGdiplus<Gdiplus::Font>(&family, static_cast<Gdiplus::REAL>(splash::kStatusTextSize),
+                                                     Gdiplus::FontStyleBold, Gdiplus::UnitPixel);
     }
     Gdiplus::SolidBrush brush(Gdiplus::Color(splash::kTextColour));
     g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);

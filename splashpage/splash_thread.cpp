@@ -16,9 +16,8 @@ std::uintptr_t StartSplashThread() {
     // The thread holds a reference on the library, so a client that unloads it while the
     // splash still runs does not pull the code from under this thread.
     wincore::UniqueHandle thread = wincore::StartModuleThread([id] {
-        SplashRegistry::SetThreadSplashId(id);
         {
-            CsplashpageDlg dlg;
+            CsplashpageDlg dlg(id);
             dlg.DoModal();
         }  // pictures released, GDI+ shut down, dialog gone
         SplashRegistry::Instance().ThreadEnded(id);

@@ -94,6 +94,7 @@ source tools/wine/env.sh
 server_dir=$(torvia_wineserver_dir)
 server_socket=$(stat -c %Y "$server_dir/socket" 2>/dev/null || echo none)
 presets=(native fuzz release-win32 win64)
+rm -f build/win64/sweep/summary.txt  # written again by the win64 tests
 pids=()
 for p in "${presets[@]}"; do
   ( s=$(date +%s); child_ticks; c=$ticks; bash tools/test/ctest-once-more.sh "$p" >"build-$p.test.log" 2>&1 && r=0 || r=$?
@@ -106,6 +107,11 @@ for i in "${!presets[@]}"; do
   echo "== test ${presets[$i]}"
   cat "build-${presets[$i]}.test.log" && rm -f "build-${presets[$i]}.test.log"
 done
+# The fault sweep's lines (a sample of each scenario's calls; tools/sweep.sh runs them all).
+if [ -f build/win64/sweep/summary.txt ]; then
+  echo "== fault sweep"
+  cat build/win64/sweep/summary.txt
+fi
 took tests "$t" "$c"
 # Wine's own server ending in the middle of the run leaves the programs connected to it
 # hanging (their tests time out; tools/test/ctest-once-more.sh runs those once more): say so,

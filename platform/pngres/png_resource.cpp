@@ -23,9 +23,10 @@ bool LoadPngResource(WORD id, Gdiplus::Image** out) {
     if (FAILED(::CreateStreamOnHGlobal(block.get(), TRUE, stream.put()))) return false;
     (void)block.release();  // the stream frees it now
 
-    Gdiplus::Image* image = Gdiplus::Image::FromStream(stream.get());
+    // Not Image::FromStream: it would build the image at address 0 when GDI+ has no memory.
+    wincore::ImagePtr image = wincore::MakeGdiplus<Gdiplus::Image>(stream.get(), FALSE);
     if (!image) return false;
-    *out = image;
+    *out = image.release();
     return true;  // `stream` drops our reference; the image keeps its own
 }
 

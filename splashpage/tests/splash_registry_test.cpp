@@ -25,25 +25,21 @@ TEST(SplashRegistry, AnEarlyCloseEndsTheSplashBeforeItIsShown) {
     const auto id = registry.BeginStart();
     ASSERT_NE(id, 0u);
     EXPECT_EQ(registry.Close(), 0) << "remembered, nothing to send yet";
-    SplashRegistry::SetThreadSplashId(id);  // as the splash thread
     HWND window = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
-    EXPECT_FALSE(registry.WindowCreated(window)) << "the splash must end unshown";
+    EXPECT_FALSE(registry.WindowCreated(id, window)) << "the splash must end unshown";
     EXPECT_EQ(registry.Close(), 0);
     registry.ThreadEnded(id);
-    SplashRegistry::SetThreadSplashId(0);
 
     // The next splash is registered when its window exists, and a close reaches it.
     const auto next = registry.BeginStart();
     ASSERT_NE(next, 0u);
-    SplashRegistry::SetThreadSplashId(next);
-    EXPECT_TRUE(registry.WindowCreated(window));
+    EXPECT_TRUE(registry.WindowCreated(next, window));
     EXPECT_EQ(registry.BeginStart(), 0u) << "refused while one shows";
     EXPECT_EQ(registry.Close(), 0);  // a STATIC answers WM_CLOSE with 0 and stays
     EXPECT_EQ(registry.Close(), 0) << "a second close has nothing to act on";
-    registry.WindowGone(window);
+    registry.WindowGone(next, window);
     registry.ThreadEnded(next);
-    SplashRegistry::SetThreadSplashId(0);
     EXPECT_NE(registry.BeginStart(), 0u);
     ::DestroyWindow(window);
 }

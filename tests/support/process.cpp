@@ -52,28 +52,48 @@ ChildProcess::ChildProcess(const std::wstring& program, const std::wstring& args
     m_pid = pi.dwProcessId;
     write_end.reset();  // only the child holds the write end now: EOF when it ends
     if (m_read) {
-        m_reader = std::thread([this] {
-            char buf[4096];
-            DWORD n = 0;
-            while (::ReadFile(m_read.get(), buf, sizeof buf, &n, nullptr) && n > 0) {
-                ::EnterCriticalSection(&m_lock);
-                for (DWORD i = 0; i < n; ++i)
-                    if (buf[i] != '\r') m_output.push_back(buf[i]);
-                ::LeaveCriticalSection(&m_lock);
-            }
-        });
+        // A thread of the system's, not std::thread: the C++ run-time's threads make state
+        // of their own the first time (the fault sweep counts what a process holds).
+        m_reader.reset(::CreateThread(nullptr, 0, &ChildProcess::Reader, this, 0, nullptr));
+        if (!m_reader) {
+            Kill();
+            m_process.reset();
+            ::DeleteCriticalSection(&m_lock);
+            throw std::runtime_error("no thread to read the child's output");
+        }
     }
+}
+
+DWORD WINAPI ChildProcess::Reader(void* self) {
+    static_cast<ChildProcess*>(self)->ReadOutput();
+    return 0;
+}
+
+void ChildProcess::ReadOutput() {
+    char buf[4096];
+    DWORD n = 0;
+    while (::ReadFile(m_read.get(), buf, sizeof buf, &n, nullptr) && n > 0) {
+        ::EnterCriticalSection(&m_lock);
+        for (DWORD i = 0; i < n; ++i)
+            if (buf[i] != '\r') m_output.push_back(buf[i]);
+        ::LeaveCriticalSection(&m_lock);
+    }
+}
+
+void ChildProcess::JoinReader() noexcept {
+    if (m_reader) ::WaitForSingleObject(m_reader.get(), INFINITE);
+    m_reader.reset();
 }
 
 ChildProcess::~ChildProcess() {
     Kill();
-    if (m_reader.joinable()) m_reader.join();
+    JoinReader();
     ::DeleteCriticalSection(&m_lock);
 }
 
 long ChildProcess::Wait(DWORD timeout_ms) {
     if (::WaitForSingleObject(m_process.get(), timeout_ms) != WAIT_OBJECT_0) return -1;
-    if (m_reader.joinable()) m_reader.join();
+    JoinReader();
     DWORD code = 0;
     ::GetExitCodeProcess(m_process.get(), &code);
     return static_cast<long>(code);
@@ -91,7 +111,7 @@ bool ChildProcess::WaitForOutput(const std::string& text, DWORD timeout_ms) {
     for (;;) {
         if (Output().find(text) != std::string::npos) return true;
         if (::WaitForSingleObject(m_process.get(), 0) == WAIT_OBJECT_0) {
-            if (m_reader.joinable()) m_reader.join();
+            JoinReader();
             return Output().find(text) != std::string::npos;
         }
         if (::GetTickCount() - start > timeout_ms) return false;

@@ -62,13 +62,15 @@ install -m 0755 "$LANE32_DIR/guest/run-tests.sh" "$job/init.sh"
 echo "${LANE32_STREAMS:-1}" >"$job/streams"
 
 # selected NAME FLAGS [NAME...]: whether this run takes the entry: the named ones when
-# names are given (extended ones included), else every entry but the extended ones unless
-# LANE32_EXTENDED=1, or the extended ones alone with LANE32_EXTENDED=only.
+# names are given (extended and by-hand ones included), else every entry but the extended
+# ones unless LANE32_EXTENDED=1, or the extended ones alone with LANE32_EXTENDED=only;
+# by-hand entries only when named.
 selected() {
   local name=$1 flags=$2
   shift 2
   case "$name" in ''|'#'*) return 1 ;; esac
   if [ $# -gt 0 ]; then printf '%s\n' "$@" | grep -qx "$name"; return; fi
+  case ",$flags," in *,by-hand,*) return 1 ;; esac
   case "${LANE32_EXTENDED:-0}:,$flags," in
     only:*,extended,*|1:*) return 0 ;;
     only:*|*,extended,*) return 1 ;;

@@ -1,6 +1,7 @@
 #include "appframe/dialog.h"
 
 #include "appframe/module.h"
+#include "wincore/export_guard.h"
 
 namespace appframe {
 namespace {
@@ -8,6 +9,11 @@ constexpr wchar_t kObjectProp[] = L"appframe.Wnd";
 
 // Messages whose result a dialog procedure returns directly instead of through
 // DWLP_MSGRESULT.
+// Ends a dialog that cannot run: its modal loop also ends when the window is destroyed.
+void EndAtOnce(HWND hwnd) noexcept {
+    if (!::EndDialog(hwnd, -1)) ::DestroyWindow(hwnd);
+}
+
 bool ReturnsDirectly(UINT msg) noexcept {
     switch (msg) {
     case WM_CTLCOLORMSGBOX:
@@ -50,7 +56,9 @@ INT_PTR Dialog::DoModal() {
 }
 
 void Dialog::EndDialog(INT_PTR result) noexcept {
-    if (m_hWnd) ::EndDialog(m_hWnd, result);
+    // A modal loop also ends when its window is destroyed: a dialog that could not be
+    // ended is never left on screen with nothing to end it.
+    if (m_hWnd && !::EndDialog(m_hWnd, result)) ::DestroyWindow(m_hWnd);
 }
 
 BOOL Dialog::OnInitDialog() {
@@ -64,14 +72,27 @@ LRESULT Dialog::DefWindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(m_hWnd, msg, wParam, lParam);
 }
 
+// Window procedures are called by the system, whose frames no C++ exception may unwind:
+// a handler that throws (no memory for a text, say) leaves its message to the default
+// handling, and a dialog whose initialisation threw ends at once (DoModal gives -1).
 INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Dialog* self;
     if (msg == WM_INITDIALOG) {
         self = reinterpret_cast<Dialog*>(lParam);
+        // Without its property no later message reaches the object, nor could anything
+        // end the dialog: it ends at once.
+        if (!::SetPropW(hwnd, kObjectProp, self)) {
+            EndAtOnce(hwnd);
+            return FALSE;
+        }
         self->m_hWnd = hwnd;
-        ::SetPropW(hwnd, kObjectProp, self);
         self->m_current = {msg, wParam, lParam};
-        return self->OnInitDialog();
+        try {
+            return self->OnInitDialog();
+        } catch (...) {
+            EndAtOnce(hwnd);
+            return FALSE;
+        }
     }
     self = static_cast<Dialog*>(FromHandle(hwnd));
     if (!self) return FALSE;
@@ -79,22 +100,25 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM l
     const auto saved = self->m_current;
     self->m_current = {msg, wParam, lParam};
     LRESULT result = 0;
-    bool handled = self->DispatchToMap(msg, wParam, lParam, &result);
-    if (!handled && msg == WM_COMMAND && HIWORD(wParam) == BN_CLICKED) {
+    const bool handled = wincore::GuardedCall(false, [&] {
+        if (self->DispatchToMap(msg, wParam, lParam, &result)) return true;
+        if (msg != WM_COMMAND || HIWORD(wParam) != BN_CLICKED) return false;
         if (LOWORD(wParam) == IDOK) {
             self->OnOK();
-            handled = true;
-        } else if (LOWORD(wParam) == IDCANCEL) {
-            self->OnCancel();
-            handled = true;
+            return true;
         }
-    }
-    if (msg == WM_DESTROY) self->OnDestroy();
+        if (LOWORD(wParam) == IDCANCEL) {
+            self->OnCancel();
+            return true;
+        }
+        return false;
+    });
+    if (msg == WM_DESTROY) wincore::GuardedCall([&] { self->OnDestroy(); });
     self->m_current = saved;
     if (msg == WM_NCDESTROY) {
         ::RemovePropW(hwnd, kObjectProp);
         self->m_hWnd = nullptr;
-        self->PostNcDestroy();
+        wincore::GuardedCall([&] { self->PostNcDestroy(); });
         return FALSE;
     }
     if (!handled) return FALSE;

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "wincore/export_guard.h"
+
 namespace appframe {
 namespace {
 // The window property that links an HWND to the object that dispatches it.
@@ -83,10 +85,18 @@ LRESULT CALLBACK Wnd::SubclassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         self->Unsubclass();
         result = ::CallWindowProcW(old, hwnd, msg, wParam, lParam);
         self->m_current = saved;
-        self->PostNcDestroy();
+        wincore::GuardedCall([&] { self->PostNcDestroy(); });
         return result;
     }
-    result = self->WindowProc(msg, wParam, lParam);
+    // No C++ exception may unwind the system's frames that called us: a handler that
+    // throws leaves its message to the default handling (which validates a paint).
+    bool ran = false;
+    result = wincore::GuardedCall(LRESULT{0}, [&] {
+        const LRESULT r = self->WindowProc(msg, wParam, lParam);
+        ran = true;
+        return r;
+    });
+    if (!ran) result = self->DefWindowProc(msg, wParam, lParam);
     self->m_current = saved;
     return result;
 }

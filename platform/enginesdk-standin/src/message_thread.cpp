@@ -16,30 +16,30 @@ MessageThread::MessageThread() {
     // Its thread runs our code for the rest of the process: the DLL stays loaded.
     wincore::PinThisModule();
     std::thread([this] { Run(); }).detach();
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<wincore::SrwLock> lock(m_mutex);
     m_cv.wait(lock, [this] { return m_threadId != 0; });
 }
 
 void MessageThread::SetReceiver(zego_recv_windows_message_callback receiver) {
-    std::lock_guard<std::mutex> g(m_mutex);
+    std::lock_guard<wincore::SrwLock> g(m_mutex);
     m_receiver = receiver;
 }
 
 void MessageThread::Post(void* message, std::shared_ptr<FlushMark> mark) {
     {
-        std::lock_guard<std::mutex> g(m_mutex);
+        std::lock_guard<wincore::SrwLock> g(m_mutex);
         m_queue.push_back({message, std::move(mark)});
     }
     m_cv.notify_one();
 }
 
 size_t MessageThread::Queued() {
-    std::lock_guard<std::mutex> g(m_mutex);
+    std::lock_guard<wincore::SrwLock> g(m_mutex);
     return m_queue.size();
 }
 
 void MessageThread::Run() {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<wincore::SrwLock> lock(m_mutex);
     m_threadId = ::GetCurrentThreadId();
     m_cv.notify_all();
     for (;;) {
@@ -49,7 +49,7 @@ void MessageThread::Run() {
         zego_recv_windows_message_callback receiver = m_receiver;
         lock.unlock();
         if (e.mark) {
-            std::lock_guard<std::mutex> g(e.mark->m);
+            std::lock_guard<wincore::SrwLock> g(e.mark->m);
             e.mark->done = true;
             e.mark->cv.notify_all();
         } else if (receiver) {

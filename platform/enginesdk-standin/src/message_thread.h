@@ -6,18 +6,18 @@
 
 #include <windows.h>
 
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 
 #include "enginesdk/engine_c.h"
+#include "wincore/srw_lock.h"
 
 namespace enginesdk {
 
 struct FlushMark {
-    std::mutex m;
-    std::condition_variable cv;
+    wincore::SrwLock m;
+    wincore::SrwCondition cv;
     bool done = false;
 };
 
@@ -40,8 +40,8 @@ private:
     MessageThread();
     void Run();
 
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
+    wincore::SrwLock m_mutex;
+    wincore::SrwCondition m_cv;
     std::deque<Entry> m_queue;
     zego_recv_windows_message_callback m_receiver = nullptr;
     DWORD m_threadId = 0;

@@ -40,7 +40,7 @@ RoomService::RoomService() : m_expectedSign(TORVIA_ENGINE_SIGN) {
 // ---- the service thread ----------------------------------------------------------
 
 void RoomService::Run() {
-    std::unique_lock<std::mutex> lock(m_mutex);
+    std::unique_lock<wincore::SrwLock> lock(m_mutex);
     for (;;) {
         if (!m_tasks.empty()) {
             Task t = std::move(m_tasks.front());

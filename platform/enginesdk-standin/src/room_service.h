@@ -22,7 +22,6 @@
 // The in-game toast of a test environment is not simulated.
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,6 +34,7 @@
 
 #include "enginesdk/engine_c.h"
 #include "message_thread.h"
+#include "wincore/srw_lock.h"
 
 namespace enginesdk {
 
@@ -125,8 +125,8 @@ private:
     void Quality();
     void Levels();
 
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
+    wincore::SrwLock m_mutex;
+    wincore::SrwCondition m_cv;
     std::deque<Task> m_tasks;
 
     // Configuration and registrations.
@@ -158,7 +158,7 @@ private:
 // ZEGO_ERR_ENGINE_NOT_CREATED and returns that code.
 template <typename Body>
 int32_t RoomService::Operation(const char* op, Body body) {
-    std::lock_guard<std::mutex> g(m_mutex);
+    std::lock_guard<wincore::SrwLock> g(m_mutex);
     if (!m_engine) {
         Log(std::string(op) + " refused: no engine");
         Result(ZEGO_ERR_ENGINE_NOT_CREATED, op, "engine not created");

@@ -16,7 +16,7 @@ bool Terminated(const char (&field)[ZEGO_FIXED_FIELD_SIZE]) { return std::memchr
 
 int32_t RoomService::CreateEngine(uint32_t app_id, const char* app_sign, bool is_test_env, int32_t scenario,
                                   const zego_event_callbacks* callbacks, void* context) {
-    std::lock_guard<std::mutex> g(m_mutex);
+    std::lock_guard<wincore::SrwLock> g(m_mutex);
     const std::string sign = Text(app_sign);
     const zego_event_callbacks table = callbacks ? *callbacks : zego_event_callbacks{};
     char line[160];
@@ -40,7 +40,7 @@ int32_t RoomService::CreateEngine(uint32_t app_id, const char* app_sign, bool is
 }
 
 int32_t RoomService::DestroyEngine(zego_engine_destroyed_callback destroyed, void* context) {
-    std::lock_guard<std::mutex> g(m_mutex);
+    std::lock_guard<wincore::SrwLock> g(m_mutex);
     Log("destroy_engine");
     if (!m_engine) return ZEGO_ERR_ENGINE_NOT_CREATED;
     m_engine = false;
@@ -58,7 +58,7 @@ int32_t RoomService::DestroyEngine(zego_engine_destroyed_callback destroyed, voi
 }
 
 int32_t RoomService::SetEngineConfig(const zego_engine_config* config) {
-    std::lock_guard<std::mutex> g(m_mutex);
+    std::lock_guard<wincore::SrwLock> g(m_mutex);
     if (!config || !Terminated(config->advanced_config) ||
         (config->log_config && !Terminated(config->log_config->log_path))) {
         Log("set_engine_config refused");
@@ -93,7 +93,7 @@ int32_t RoomService::SetEngineConfig(const zego_engine_config* config) {
 }
 
 int32_t RoomService::SetLogConfig(const zego_log_config* config) {
-    std::lock_guard<std::mutex> g(m_mutex);
+    std::lock_guard<wincore::SrwLock> g(m_mutex);
     if (!config || !Terminated(config->log_path)) {
         Log("set_log_config refused");
         Result(ZEGO_ERR_CONFIG_TOO_LONG, "setLogConfig", "log path does not fit its field", {}, false);
@@ -105,7 +105,7 @@ int32_t RoomService::SetLogConfig(const zego_log_config* config) {
 }
 
 void RoomService::RegisterApiCalledResult(zego_api_called_result_callback callback, void* context) {
-    std::lock_guard<std::mutex> g(m_mutex);
+    std::lock_guard<wincore::SrwLock> g(m_mutex);
     m_apiCallback = callback;
     m_apiContext = context;
 }

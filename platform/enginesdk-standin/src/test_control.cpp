@@ -55,7 +55,7 @@ int32_t ZEGO_CALL zego_test_flush(uint32_t timeout_ms) {
     return wincore::GuardedCall(int32_t{0}, [&] {
         auto mark = std::make_shared<FlushMark>();
         RoomService::Get().QueueFlush(mark);
-        std::unique_lock<std::mutex> lock(mark->m);
+        std::unique_lock<wincore::SrwLock> lock(mark->m);
         return mark->cv.wait_for(lock, std::chrono::milliseconds(timeout_ms), [&] { return mark->done; }) ? 1 : 0;
     });
 }

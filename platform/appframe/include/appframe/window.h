@@ -66,16 +66,25 @@ public:
     BOOL ShowWindow(int cmd) const noexcept { return ::ShowWindow(m_hWnd, cmd); }
     BOOL IsWindowVisible() const noexcept { return ::IsWindowVisible(m_hWnd); }
     BOOL EnableWindow(BOOL enable) const noexcept { return ::EnableWindow(m_hWnd, enable); }
-    void Invalidate(BOOL erase = TRUE) const noexcept { ::InvalidateRect(m_hWnd, nullptr, erase); }
+    // Without a window (a control that could not be bound) these do nothing: a null window
+    // would mean the whole desktop (InvalidateRect), the thread's queue (PostMessage) or a
+    // new thread timer nobody kills (SetTimer).
+    void Invalidate(BOOL erase = TRUE) const noexcept {
+        if (m_hWnd) ::InvalidateRect(m_hWnd, nullptr, erase);
+    }
     BOOL MoveWindow(int x, int y, int w, int h, BOOL repaint = TRUE) const noexcept {
         return ::MoveWindow(m_hWnd, x, y, w, h, repaint);
     }
-    UINT_PTR SetTimer(UINT_PTR id, UINT elapse) const noexcept { return ::SetTimer(m_hWnd, id, elapse, nullptr); }
+    UINT_PTR SetTimer(UINT_PTR id, UINT elapse) const noexcept {
+        return m_hWnd ? ::SetTimer(m_hWnd, id, elapse, nullptr) : 0;
+    }
     BOOL KillTimer(UINT_PTR id) const noexcept { return ::KillTimer(m_hWnd, id); }
     LRESULT SendMessage(UINT msg, WPARAM w = 0, LPARAM l = 0) const noexcept {
         return ::SendMessageW(m_hWnd, msg, w, l);
     }
-    BOOL PostMessage(UINT msg, WPARAM w = 0, LPARAM l = 0) const noexcept { return ::PostMessageW(m_hWnd, msg, w, l); }
+    BOOL PostMessage(UINT msg, WPARAM w = 0, LPARAM l = 0) const noexcept {
+        return m_hWnd ? ::PostMessageW(m_hWnd, msg, w, l) : FALSE;
+    }
 
     // The object for a window that the framework dispatches; nullptr otherwise.
     static Wnd* FromHandle(HWND hwnd) noexcept;

@@ -15,6 +15,7 @@
 #include "enginesdk/engine_c.h"
 #include "enginesdk/engine_interfaces.h"
 #include "enginesdk/engine_types.h"
+#include "wincore/srw_lock.h"
 
 namespace ZEGO::EXPRESS {
 
@@ -107,9 +108,9 @@ private:
 // only the two handler references and is never held while calling the DLL, because the
 // DLL's service thread takes it while raising an event (and uninit waits for that).
 struct SdkState {
-    std::mutex lock;
+    wincore::SrwLock lock;
     IZegoExpressEngine* engine = nullptr;
-    std::mutex handlerLock;
+    wincore::SrwLock handlerLock;
     std::shared_ptr<IZegoEventHandler> eventHandler;
     std::shared_ptr<IZegoApiCalledEventHandler> apiHandler;
 };
@@ -155,7 +156,7 @@ inline void Post(Closure closure) {
 }
 
 inline std::weak_ptr<IZegoEventHandler> EventHandler() {
-    std::lock_guard<std::mutex> guard(State().handlerLock);
+    std::lock_guard<wincore::SrwLock> guard(State().handlerLock);
     return State().eventHandler;
 }
 
@@ -292,7 +293,7 @@ struct EventBridge {
         AtBoundary([&] {
             std::weak_ptr<IZegoApiCalledEventHandler> handler;
             {
-                std::lock_guard<std::mutex> guard(State().handlerLock);
+                std::lock_guard<wincore::SrwLock> guard(State().handlerLock);
                 handler = State().apiHandler;
             }
             Post([handler, code, f = Text(func), i = Text(info)]() {

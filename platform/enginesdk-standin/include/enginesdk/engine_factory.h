@@ -13,6 +13,7 @@
 #include "enginesdk/engine_c.h"
 #include "enginesdk/engine_interfaces.h"
 #include "enginesdk/engine_types.h"
+#include "wincore/srw_lock.h"
 
 namespace ZEGO::EXPRESS {
 
@@ -40,10 +41,10 @@ public:
     static IZegoExpressEngine* createEngine(const ZegoEngineProfile& profile,
                                             std::shared_ptr<IZegoEventHandler> eventHandler) {
         auto& state = detail::State();
-        std::lock_guard<std::mutex> guard(state.lock);
+        std::lock_guard<wincore::SrwLock> guard(state.lock);
         if (state.engine) return nullptr;
         {
-            std::lock_guard<std::mutex> handlers(state.handlerLock);
+            std::lock_guard<wincore::SrwLock> handlers(state.handlerLock);
             state.eventHandler = std::move(eventHandler);
         }
         const int32_t error =
@@ -59,7 +60,7 @@ public:
     static void destroyEngine(IZegoExpressEngine*& engine, zego_engine_destroyed_callback callback = nullptr,
                               void* context = nullptr) {
         auto& state = detail::State();
-        std::lock_guard<std::mutex> guard(state.lock);
+        std::lock_guard<wincore::SrwLock> guard(state.lock);
         if (!engine || engine != state.engine) return;
         zego_express_engine_uninit_async(callback, context);
         state.engine = nullptr;
@@ -68,7 +69,7 @@ public:
 
     static IZegoExpressEngine* getEngine() {
         auto& state = detail::State();
-        std::lock_guard<std::mutex> guard(state.lock);
+        std::lock_guard<wincore::SrwLock> guard(state.lock);
         return state.engine;
     }
 
@@ -100,7 +101,7 @@ public:
     static void setApiCalledCallback(std::shared_ptr<IZegoApiCalledEventHandler> callback) {
         auto& state = detail::State();
         {
-            std::lock_guard<std::mutex> guard(state.handlerLock);
+            std::lock_guard<wincore::SrwLock> guard(state.handlerLock);
             state.apiHandler = std::move(callback);
         }
         zego_register_api_called_result_callback(&detail::EventBridge::ApiCalledResult, nullptr);

@@ -4,6 +4,8 @@
 // to GDI+'s own allocator) and for bitmaps of the flat API.
 
 #include <memory>
+#include <new>
+#include <utility>
 
 #include <windows.h>
 #include <objidl.h>
@@ -35,6 +37,16 @@ private:
 };
 
 using ImagePtr = std::unique_ptr<Gdiplus::Image>;
+
+// A GDI+ object made on GDI+'s own heap, as `new` would make it, or null when that heap
+// has no room: the classes' operator new (GdiplusBase) then gives null instead of
+// throwing, and a plain new-expression would build the object at address 0.
+template <typename T, typename... Args>
+[[nodiscard]] std::unique_ptr<T> MakeGdiplus(Args&&... args) {
+    void* memory = T::operator new(sizeof(T));
+    if (!memory) return nullptr;
+    return std::unique_ptr<T>(::new (memory) T(std::forward<Args>(args)...));
+}
 
 // GDI+ started by the first caller and kept up until the process ends: for a DLL that
 // makes images on its client's threads. Shutting it down while the library unloads

@@ -3,7 +3,6 @@
 // the end on a thread of its own, ended (killed) by the destructor if still running.
 
 #include <string>
-#include <thread>
 
 #include <windows.h>
 
@@ -35,7 +34,10 @@ private:
     wincore::UniqueHandle m_process;
     wincore::UniqueHandle m_read;
     DWORD m_pid = 0;
-    std::thread m_reader;
+    static DWORD WINAPI Reader(void* self);
+    void ReadOutput();
+    void JoinReader() noexcept;
+    wincore::UniqueHandle m_reader;
     CRITICAL_SECTION m_lock;
     std::string m_output;
 };
